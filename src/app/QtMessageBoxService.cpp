@@ -1,0 +1,67 @@
+#include "app/QtMessageBoxService.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QStringDecoder>
+#include <QThread>
+
+namespace ruvo {
+
+namespace {
+
+QString FromCp932(const std::string& text) {
+    QStringDecoder decoder("windows-31j");
+    return decoder.isValid() ? decoder(QByteArrayView(text.data(), qsizetype(text.size())))
+                             : QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+QMessageBox::Icon ToQtIcon(MsgIcon icon) {
+    switch (icon) {
+    case MsgIcon::Stop:
+        return QMessageBox::Critical;
+    case MsgIcon::Exclamation:
+        return QMessageBox::Warning;
+    case MsgIcon::Question:
+        return QMessageBox::Question;
+    case MsgIcon::Information:
+        return QMessageBox::Information;
+    case MsgIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+QtMessageBoxService::QtMessageBoxService(QObject* parent) : QObject(parent) {}
+
+MsgResult QtMessageBoxService::Show(const MessageRequest& request) {
+    if (QThread::currentThread() == thread()) {
+        return ShowOnUiThread(request);
+    }
+    MsgResult result = MsgResult::Ok;
+    QMetaObject::invokeMethod(
+        this, [this, &request, &result] { result = ShowOnUiThread(request); },
+        Qt::BlockingQueuedConnection);
+    return result;
+}
+
+MsgResult QtMessageBoxService::ShowOnUiThread(const MessageRequest& request) {
+    QMessageBox box(request.systemModal ? nullptr : m_owner);
+    box.setWindowTitle(request.caption.empty() ? QStringLiteral("Ruvo")
+                                               : FromCp932(request.caption));
+    box.setText(FromCp932(request.text));
+    box.setIcon(ToQtIcon(request.icon));
+    if (request.buttons == MsgButtons::OkCancel) {
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    if (request.systemModal) {
+        box.setWindowModality(Qt::ApplicationModal);
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    }
+    return box.exec() == QMessageBox::Cancel ? MsgResult::Cancel : MsgResult::Ok;
+}
+
+} // namespace ruvo
