@@ -1,0 +1,177 @@
+#pragma once
+// The serial port object and the table of the 24 ports.
+//
+// A CComPort owns one open device (see PortDevice.h: a POSIX tty or the built-in
+// "loop" plug) and a stored configuration (time-outs and a DCB) that is applied
+// at every Open, so a port keeps its settings while closed. Open(n) finds the
+// device for "COM<n>" through the global port map (PortMap.h).
+//
+// Failures: every operation returns its result (BOOL 0/1); the failures the
+// operator must see are shown through ComErrorBox with the fixed texts; the
+// system's reason of the last failure is kept in LastError().
+//
+// Threads: a port is used from the UI thread and from workers at once. The
+// device is reached through a snapshot taken under a small lock, so Close from
+// one thread wakes and fails the blocked reads and writes of the others instead
+// of pulling the descriptor away under them. Whole blocks written by different
+// threads never interleave.
+//
+// Block size: the byte count set by SetBlockSize (or by GetInQueueCount) is kept
+// per calling thread and per port, so one thread's count never feeds another
+// thread's ReadBlock/WriteBlock. New code should use the count-carrying forms
+// WriteBlock(p, n) / ReadBlock(p, n).
+//
+// Port numbers outside 1..24: GetComPort returns a separate dummy port that can
+// never be opened (its Open fails with the same messages as a missing device),
+// so no lookup ever reaches memory outside the table.
+
+#include "port/CommRecords.h"
+#include "port/PortError.h"
+#include "port/WinTypes.h"
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace ruvo {
+
+class PortDevice;
+
+class CComPort {
+public:
+    CComPort();
+    virtual ~CComPort(); // closes the port
+    CComPort(const CComPort&) = delete;
+    CComPort& operator=(const CComPort&) = delete;
+
+    BOOL Open(WORD n);
+    BOOL Close();
+    BOOL IsOpen() const;
+    BOOL Purge();
+    BOOL SetState();
+    BOOL SetTimeouts();
+    // Runs the registered configuration dialog (SetPortConfigDialogHook) on the
+    // stored DCB; owner is the dialog's parent window (a QWidget*), or nullptr.
+    BOOL ConfigDialog(void* owner);
+    void CopySettings(const CComPort& from);
+    WORD GetFlowKind() const;
+    // " Baud= ..." summary, in a buffer of the calling thread valid until its
+    // next call. A Parity above 4 or StopBits above 2 is named "?".
+    const char* GetParamText() const;
+
+    void SetBlockSize(WORD n); // for the calling thread only
+    WORD GetBlockSize() const; // the calling thread's count (1024 until set)
+    // Bytes waiting (cut to 16 bits); also the calling thread's block size.
+    // 0 for a closed or hung-up port. Clears the line error flags into GetErrors().
+    WORD GetInQueueCount();
+
+    BOOL WriteByte(const BYTE* p);
+    BOOL WriteBlock(const void* p);
+    BOOL ReadByte(BYTE* p);
+    BOOL ReadBlock(void* p);
+    // Count-carrying forms: *pDone (if given) receives the bytes moved. A read
+    // that ends by time-out with fewer bytes still returns true, as ReadBlock does.
+    BOOL WriteBlock(const void* p, size_t n, size_t* pDone = nullptr);
+    BOOL ReadBlock(void* p, size_t n, size_t* pDone = nullptr);
+
+    // Waits at most ms for received data without using the processor: true at
+    // once when data is waiting. A closed or hung-up port sleeps ms and returns
+    // false, so a polling loop never spins.
+    bool WaitForData(int ms);
+
+    BOOL SetRts(BOOL on);
+    BOOL GetRts() const { return m_bRts; }
+    BOOL SetDtr(BOOL on);
+    BOOL GetDtr() const { return m_bDtr; }
+    // Polls CTS/DSR/RING/RLSD. On a closed port or a failed query (for example a
+    // pseudo-terminal, which has no modem lines) every line reads 0.
+    void ReadModemStatus();
+    BOOL GetCts() const { return m_bCts; }
+    BOOL GetDsr() const { return m_bDsr; }
+    BOOL GetRing() const { return m_bRing; }
+    BOOL GetRlsd() const { return m_bRlsd; }
+    BOOL CtsChanged() const { return m_bCts != m_bCtsPrev; }
+    BOOL DsrChanged() const { return m_bDsr != m_bDsrPrev; }
+    BOOL RingChanged() const { return m_bRing != m_bRingPrev; }
+    BOOL RlsdChanged() const { return m_bRlsd != m_bRlsdPrev; }
+
+    WORD GetPortNo() const { return m_wPortNo; }
+    // The stored records, edited by the settings file and the configuration
+    // dialog; applied by SetState/SetTimeouts and at every Open.
+    DCB& GetDcb() { return m_commConfig.dcb; }
+    const DCB& GetDcb() const { return m_commConfig.dcb; }
+    COMMCONFIG& GetCommConfig() { return m_commConfig; }
+    const COMMCONFIG& GetCommConfig() const { return m_commConfig; }
+    COMMTIMEOUTS& GetTimeouts() { return m_timeouts; }
+    const COMMTIMEOUTS& GetTimeouts() const { return m_timeouts; }
+    COMSTAT GetComStat() const; // as filled by the last GetInQueueCount
+    DWORD GetErrors() const;    // line error flags of the last GetInQueueCount
+
+    PortError LastError() const;
+    // Device path the last Open used ("" when none), for messages.
+    std::string DevicePath() const;
+
+protected:
+    struct NeverOpenTag {};
+    explicit CComPort(NeverOpenTag); // the out-of-range dummy of GetComPort
+
+private:
+    std::shared_ptr<PortDevice> Device() const;
+    void SetLastError(PortError error) const;
+    void ClearLastError() const;
+    void ShowOpenError(WORD n) const;
+
+    const unsigned long long m_id; // key of the per-thread block sizes
+    const bool m_bNeverOpen = false;
+
+    mutable std::mutex m_mutex; // guards m_hCom, m_devicePath, m_comStat, m_dwErrors, m_lastError
+    std::shared_ptr<PortDevice> m_hCom;
+    std::string m_devicePath;
+    std::atomic<WORD> m_wPortNo{1};
+    std::atomic<BOOL> m_bCts{0}, m_bCtsPrev{0};
+    std::atomic<BOOL> m_bDsr{0}, m_bDsrPrev{0};
+    std::atomic<BOOL> m_bRing{0}, m_bRingPrev{0};
+    std::atomic<BOOL> m_bRlsd{0}, m_bRlsdPrev{0};
+    std::atomic<BOOL> m_bRts{0};
+    std::atomic<BOOL> m_bDtr{0};
+    COMMTIMEOUTS m_timeouts;
+    COMMCONFIG m_commConfig;
+    COMSTAT m_comStat;
+    DWORD m_dwErrors = 0;
+    mutable PortError m_lastError;
+};
+
+// Ports 1..24: the table entry n - 1. Any other n: the never-openable dummy.
+CComPort& GetComPort(WORD n);
+inline constexpr WORD COM_PORT_MAX = 24;
+
+// The current main and sub port numbers. Atomic, because the UI thread changes
+// them while workers re-read them on every pass (a plain load: WORD n = ref;).
+extern std::atomic<WORD> g_wMainComNo; // initially 1
+extern std::atomic<WORD> g_wSubComNo;  // initially 2
+WORD GetMainComNo();
+void SetMainComNo(WORD n);
+WORD GetSubComNo();
+void SetSubComNo(WORD n);
+// References to the two numbers, handed to the workers.
+std::atomic<WORD>& GetMainComNoPtr();
+std::atomic<WORD>& GetSubComNoPtr();
+
+// "COM<n>" in a buffer of the calling thread (overwritten by its next call);
+// nullptr for n == 0.
+const char* ComPortName(WORD n);
+
+// System-modal stop box captioned "　ＣＯＭ　ＥＲＲＯＲ　"; text is CP932.
+// Blocks the calling thread until dismissed.
+void ComErrorBox(const char* text);
+void ComErrorBox(const std::string& text);
+
+// The port configuration dialog, registered by the GUI: edits dcb in place and
+// returns true when accepted. portNo names the port (see GetPortMap().Describe).
+using PortConfigDialogHook = std::function<bool(WORD portNo, DCB& dcb, void* owner)>;
+void SetPortConfigDialogHook(PortConfigDialogHook hook);
+
+} // namespace ruvo

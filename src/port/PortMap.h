@@ -1,0 +1,70 @@
+#pragma once
+// Which device each COM number 1..24 names.
+//
+// Explicit entries (from the settings file, section "Port Map") win. Numbers
+// without an entry get the serial devices found on the machine, in ascending
+// COM order and in the natural sorted order of the device names (ttyUSB2 before
+// ttyUSB10), skipping devices an entry already names. When no serial device was
+// found at all, COM1 (if free) is "loop". The highest number that no entry
+// takes is kept free of found devices and is always "loop", so the loopback
+// plug can be reached on any machine.
+//
+// Device discovery is injectable: SetFoundDevices gives the list (tests), and
+// Rescan() fills it with ScanSerialDevices(). The global map scans lazily on
+// its first lookup if neither was called. All members are thread safe.
+
+#include "port/WinTypes.h"
+
+#include <array>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ruvo {
+
+inline constexpr const char* PORT_LOOP = "loop";
+
+class PortMap {
+public:
+    // n in 1..24; an empty path clears the entry. False for another n.
+    bool SetEntry(WORD n, const std::string& path);
+    void ClearEntry(WORD n);
+    void ClearEntries();
+    // The explicit entries only, for saving.
+    std::map<WORD, std::string> Entries() const;
+
+    void SetFoundDevices(std::vector<std::string> paths);
+    void Rescan();
+    std::vector<std::string> FoundDevices() const;
+
+    // Effective device of every number: index n - 1; "" when none.
+    std::array<std::string, 24> Resolve() const;
+    // Effective device of n ("" when none, and for n outside 1..24).
+    std::string DevicePath(WORD n) const;
+    // "COM3: /dev/ttyUSB0", "COM24: loop", "COM5: (none)".
+    std::string Describe(WORD n) const;
+
+private:
+    std::array<std::string, 24> ResolveLocked() const;
+    void EnsureScannedLocked() const;
+
+    mutable std::mutex m_mutex;
+    std::map<WORD, std::string> m_entries;
+    mutable std::optional<std::vector<std::string>> m_found;
+};
+
+// Serial devices of this machine: devDir/ttyUSB*, devDir/ttyACM*, and
+// devDir/ttyS* only where sysTtyDir/ttySN/type names a real UART (not 0).
+// Paths are devDir + "/" + name, naturally sorted.
+std::vector<std::string> ScanSerialDevices(const std::string& devDir = "/dev",
+                                           const std::string& sysTtyDir = "/sys/class/tty");
+
+// Natural order of device names: digit runs compare by value.
+bool DeviceNameLess(const std::string& a, const std::string& b);
+
+// The map used by CComPort::Open.
+PortMap& GetPortMap();
+
+} // namespace ruvo
