@@ -1,0 +1,125 @@
+#pragma once
+// The settings file Ruvo.ini: where it is, what is read from it and what is
+// written to it. This is the pure part: it turns the file's text into checked
+// values and values into the file's text. Applying the values to the ports,
+// channels, frame and views is the application's work (CRuvoApp).
+//
+// Reading never fails: a missing file, key or unreadable value gives the
+// default. Numbers are decimal; a value that is not a decimal number counts as
+// missing. The checks:
+//   MainPort  1..24 is used; any other value that is present (0, negative,
+//             above 24, not a number) is refused: the frame is handed 0 and shows
+//             its " ポート　No　が　不正です　!!", and port 1 is used.
+//   SubPort   1..24 is used; anything else present becomes 2 without a message.
+//   BaudRate, Parity, ByteSize, StopBits, DispMode, Screen
+//             are taken as read in the width of their field (low bits), with no
+//             range check: the port layer refuses line settings it cannot apply,
+//             the display shows an unknown mode as text, a non-zero Screen means
+//             panes side by side.
+//   flags     any non-zero value is 1.
+//
+// Writing keeps every other content of the file (UpdateSettingsFile reads the
+// file again just before it writes). A file that exists but cannot be read is
+// never written, so it cannot be replaced by one holding only our keys.
+
+#include "app/IniFile.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace ruvo {
+
+inline constexpr char kComSettings[] = "Com Settings";
+inline constexpr char kMainSettings[] = "Main Settings";
+inline constexpr char kPortMapSection[] = "Port Map";
+inline constexpr char kSettingsFileName[] = "Ruvo.ini";
+inline constexpr int kPortCount = 24;
+
+// The key names, exactly as written in the file.
+namespace keys {
+inline constexpr char kMainPort[] = "MainPort";
+inline constexpr char kSubPort[] = "SubPort";
+inline constexpr char kBaudRate[] = "BaudRate";
+inline constexpr char kParity[] = "Parity";
+inline constexpr char kByteSize[] = "ByteSize";
+inline constexpr char kStopBits[] = "StopBits";
+inline constexpr char kScreen[] = "Screen";
+inline constexpr char kDispMode[] = "DispMode";
+inline constexpr char kCrLfAdd[] = "CrLf Add Flag";
+inline constexpr char kCtrlCode[] = "Ctrl Code Flag";
+inline constexpr char kCrSend[] = "Cr Send Flag";
+inline constexpr char kSendDlgShown[] = "Send Dlg Disp Flag";
+inline constexpr char kCtrlDlgShown[] = "Ctrl Dlg Disp Flag";
+inline constexpr char kCtrlDirectSend[] = "Ctrl Direct Send  Flag";
+} // namespace keys
+
+// The current directory followed by "/Ruvo.ini"; fixed once at start-up.
+// The directory's length is not limited. Empty when the current directory
+// cannot be found (it was removed): the settings are then neither read nor
+// written.
+std::string SettingsPathInCurrentDir();
+
+// Read before the main window exists.
+struct EarlySettings {
+    int screen = 0;             // 0: panes one above the other
+    std::uint16_t dispMode = 2; // text display
+};
+EarlySettings ReadEarlySettings(const IniFile& file);
+
+// The line parameters of the stored device control block.
+struct LineSettings {
+    std::uint32_t baudRate = 9600;
+    std::uint8_t parity = 0;
+    std::uint8_t byteSize = 8;
+    std::uint8_t stopBits = 0;
+    bool operator==(const LineSettings&) const = default;
+};
+
+// Read once the main window is shown.
+struct LateSettings {
+    // What the frame's SetMainPortNo is handed: the file's MainPort when it is a
+    // port number, 0 when it was refused (the frame then shows its message).
+    int mainPortForFrame = 1;
+    std::uint16_t mainPort = 1; // the main port number used: always 1..24
+    std::uint16_t subPort = 2;  // always 1..24
+    LineSettings line;
+    bool crLfAdd = false;
+    bool ctrlCode = true;
+    bool crSend = false;
+    bool sendDlgShown = false;
+    bool ctrlDlgShown = false;
+    bool ctrlDirectSend = false;
+};
+LateSettings ReadLateSettings(const IniFile& file);
+
+// Everything written at the close, in the file's order.
+struct SavedSettings {
+    std::uint16_t mainPort = 1;
+    std::uint16_t subPort = 2;
+    LineSettings line;
+    int screen = 0;
+    std::uint16_t dispMode = 2;
+    bool crLfAdd = false;
+    bool ctrlCode = true;
+    bool crSend = false;
+    bool sendDlgShown = false;
+    bool ctrlDlgShown = false;
+    bool ctrlDirectSend = false;
+};
+void WriteSettings(IniFile& file, const SavedSettings& settings);
+
+// The "Port Map" section: entry n - 1 is the device named for COMn (a device
+// path or "loop"), empty when the file names none. Keys other than COM1..COM24
+// are ignored.
+using PortMapEntries = std::array<std::string, kPortCount>;
+PortMapEntries ReadPortMapEntries(const IniFile& file);
+
+// Reads the file at path again, lets change edit it and writes it back.
+// Returns false, writing nothing, when the path is empty, the file exists but
+// cannot be read, or the write fails.
+bool UpdateSettingsFile(const std::string& path, const std::function<void(IniFile&)>& change);
+
+} // namespace ruvo
