@@ -123,11 +123,14 @@ private:
     void SetLastError(PortError error) const;
     void ClearLastError() const;
     void ShowOpenError(WORD n) const;
+    BOOL Write(PortDevice& device, const void* p, size_t n, size_t* pDone);
+    BOOL Read(PortDevice& device, void* p, size_t n, size_t* pDone);
 
     const unsigned long long m_id; // key of the per-thread block sizes
     const bool m_bNeverOpen = false;
 
-    mutable std::mutex m_mutex; // guards m_hCom, m_devicePath, m_comStat, m_dwErrors, m_lastError
+    std::mutex m_openCloseMutex; // one Open or Close at a time
+    mutable std::mutex m_mutex;  // guards m_hCom, m_devicePath, m_comStat, m_dwErrors, m_lastError
     std::shared_ptr<PortDevice> m_hCom;
     std::string m_devicePath;
     std::atomic<WORD> m_wPortNo{1};

@@ -1,0 +1,540 @@
+#include "port/ComPort.h"
+
+#include "app/Cp932.h"
+#include "app/MessageBoxService.h"
+#include "port/PortDevice.h"
+#include "port/PortMap.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace ruvo {
+
+std::atomic<WORD> g_wMainComNo{1};
+std::atomic<WORD> g_wSubComNo{2};
+
+namespace {
+
+constexpr WORD kDefaultBlockSize = 1024;
+
+std::atomic<unsigned long long> s_nextPortId{1};
+
+// Block sizes of the calling thread, one per port it used. A thread touches
+// few ports; the bound only keeps a thread that outlives many short-lived
+// port objects (tests) from growing the list.
+struct BlockSizeSlot {
+    unsigned long long portId;
+    WORD size;
+};
+thread_local std::vector<BlockSizeSlot> t_blockSizes;
+
+BlockSizeSlot* FindBlockSlot(unsigned long long id) {
+    for (BlockSizeSlot& slot : t_blockSizes) {
+        if (slot.portId == id) {
+            return &slot;
+        }
+    }
+    return nullptr;
+}
+
+void StoreBlockSize(unsigned long long id, WORD n) {
+    if (BlockSizeSlot* slot = FindBlockSlot(id)) {
+        slot->size = n;
+        return;
+    }
+    if (t_blockSizes.size() >= 64) {
+        t_blockSizes.erase(t_blockSizes.begin());
+    }
+    t_blockSizes.push_back({id, n});
+}
+
+std::mutex s_hookMutex;
+PortConfigDialogHook s_configHook;
+
+const std::string& ParityName(BYTE parity) {
+    static const std::array<std::string, 5> names = {
+        Cp932(u8"なし"), Cp932(u8"奇数"), Cp932(u8"偶数"), Cp932(u8"ﾏｰｸ"), Cp932(u8"ｽﾍﾟｰｽ")};
+    static const std::string unknown = "?";
+    return parity < names.size() ? names[parity] : unknown;
+}
+
+const char* StopName(BYTE stopBits) {
+    static const char* const names[] = {"1", "1.5", "2"};
+    return stopBits < 3 ? names[stopBits] : "?";
+}
+
+const std::string& FlowName(WORD kind) {
+    static const std::array<std::string, 3> names = {Cp932(u8"なし"), "X", Cp932(u8"ﾊｰﾄﾞ")};
+    return names[std::min<WORD>(kind, 2)];
+}
+
+void SleepMs(int ms) {
+    if (ms > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+}
+
+// The out-of-range entry of GetComPort.
+class NeverOpenPort final : public CComPort {
+public:
+    NeverOpenPort() : CComPort(NeverOpenTag{}) {}
+};
+
+} // namespace
+
+// ---- table and globals ------------------------------------------------------
+
+CComPort& GetComPort(WORD n) {
+    static CComPort table[COM_PORT_MAX];
+    static NeverOpenPort outside;
+    return (n >= 1 && n <= COM_PORT_MAX) ? table[n - 1] : outside;
+}
+
+namespace {
+// Builds the table during static initialisation, before the program runs, so
+// it is destroyed (closing every open port) after everything built later.
+[[maybe_unused]] const CComPort& s_tableBuilt = GetComPort(1);
+} // namespace
+
+WORD GetMainComNo() {
+    return g_wMainComNo;
+}
+void SetMainComNo(WORD n) {
+    g_wMainComNo = n;
+}
+WORD GetSubComNo() {
+    return g_wSubComNo;
+}
+void SetSubComNo(WORD n) {
+    g_wSubComNo = n;
+}
+std::atomic<WORD>& GetMainComNoPtr() {
+    return g_wMainComNo;
+}
+std::atomic<WORD>& GetSubComNoPtr() {
+    return g_wSubComNo;
+}
+
+const char* ComPortName(WORD n) {
+    if (n == 0) {
+        return nullptr;
+    }
+    thread_local char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "COM%d", static_cast<int>(n));
+    return buffer;
+}
+
+void ComErrorBox(const char* text) {
+    MessageRequest request;
+    request.text = text != nullptr ? text : "";
+    request.caption = Cp932(u8"　ＣＯＭ　ＥＲＲＯＲ　");
+    request.icon = MsgIcon::Stop;
+    request.buttons = MsgButtons::Ok;
+    request.systemModal = true;
+    ShowMessage(request);
+}
+
+void ComErrorBox(const std::string& text) {
+    ComErrorBox(text.c_str());
+}
+
+void SetPortConfigDialogHook(PortConfigDialogHook hook) {
+    std::lock_guard lock(s_hookMutex);
+    s_configHook = std::move(hook);
+}
+
+// ---- CComPort ----------------------------------------------------------------
+
+CComPort::CComPort() : m_id(s_nextPortId++) {}
+
+CComPort::CComPort(NeverOpenTag) : m_id(s_nextPortId++), m_bNeverOpen(true) {}
+
+CComPort::~CComPort() {
+    Close();
+}
+
+std::shared_ptr<PortDevice> CComPort::Device() const {
+    std::lock_guard lock(m_mutex);
+    return m_hCom;
+}
+
+void CComPort::SetLastError(PortError error) const {
+    std::lock_guard lock(m_mutex);
+    m_lastError = std::move(error);
+}
+
+void CComPort::ClearLastError() const {
+    SetLastError(PortError{});
+}
+
+PortError CComPort::LastError() const {
+    std::lock_guard lock(m_mutex);
+    return m_lastError;
+}
+
+std::string CComPort::DevicePath() const {
+    std::lock_guard lock(m_mutex);
+    return m_devicePath;
+}
+
+void CComPort::ShowOpenError(WORD n) const {
+    const std::string format = Cp932(u8"　COM  %d  オープンエラー　！！　");
+    char text[128];
+    std::snprintf(text, sizeof text, format.c_str(), static_cast<int>(n));
+    ComErrorBox(text);
+}
+
+BOOL CComPort::Open(WORD n) {
+    m_wPortNo = n;
+    if (n == 0) {
+        SetLastError(MakeCallerError("port number 0"));
+        ComErrorBox(Cp932(u8"　Com Port No が不正です　！！　"));
+        return 0;
+    }
+    if (m_bNeverOpen) {
+        SetLastError(MakeCallerError("COM" + std::to_string(n) + ": no such port (1 to 24)"));
+        ShowOpenError(n);
+        return 0;
+    }
+    {
+        std::lock_guard openClose(m_openCloseMutex);
+        if (IsOpen()) {
+            return 0;
+        }
+        const std::string path = GetPortMap().DevicePath(n);
+        PortError error;
+        std::unique_ptr<PortDevice> device;
+        if (path.empty()) {
+            error = MakeCallerError("COM" + std::to_string(n) + ": no device assigned");
+        } else {
+            device = OpenPortDevice(path, n, error);
+        }
+        std::lock_guard lock(m_mutex);
+        m_devicePath = path;
+        if (device) {
+            m_hCom = std::move(device);
+            m_lastError = PortError{};
+        } else {
+            m_lastError = std::move(error);
+        }
+    }
+    if (!IsOpen()) {
+        ShowOpenError(n);
+        return 0;
+    }
+    // Settings the device rejects do not fail the open; LastError tells why.
+    SetState();
+    SetTimeouts();
+    return 1;
+}
+
+BOOL CComPort::Close() {
+    std::lock_guard openClose(m_openCloseMutex);
+    std::shared_ptr<PortDevice> device = Device();
+    if (!device) {
+        return 1;
+    }
+    PortError error;
+    const bool closed = device->Close(error);
+    if (error.IsError()) {
+        SetLastError(error);
+    }
+    if (!closed) {
+        return 0;
+    }
+    std::lock_guard lock(m_mutex);
+    m_hCom.reset();
+    return 1;
+}
+
+BOOL CComPort::IsOpen() const {
+    return Device() != nullptr;
+}
+
+BOOL CComPort::Purge() {
+    std::shared_ptr<PortDevice> device = Device();
+    if (!device) {
+        return 1;
+    }
+    PortError error;
+    if (device->Purge(PurgeWhich::Rx, error)) {
+        return 1;
+    }
+    SetLastError(error);
+    if (device->Purge(PurgeWhich::Tx, error)) {
+        return 1;
+    }
+    SetLastError(error);
+    return 0;
+}
+
+BOOL CComPort::SetState() {
+    std::shared_ptr<PortDevice> device = Device();
+    if (!device) {
+        SetLastError(MakeCallerError("line settings: port not open"));
+        ComErrorBox(Cp932(u8"　Set State　！！　"));
+        return 0;
+    }
+    PortError error;
+    if (!device->Apply(m_commConfig.dcb, error)) {
+        SetLastError(error);
+        return 0;
+    }
+    return 1;
+}
+
+BOOL CComPort::SetTimeouts() {
+    std::shared_ptr<PortDevice> device = Device();
+    if (!device) {
+        SetLastError(MakeCallerError("time-outs: port not open"));
+        ComErrorBox(Cp932(u8"　Set Time Out　！！　"));
+        return 0;
+    }
+    PortError error;
+    if (!device->SetTimeouts(m_timeouts, error)) {
+        SetLastError(error);
+        return 0;
+    }
+    return 1;
+}
+
+BOOL CComPort::ConfigDialog(void* owner) {
+    if (!IsOpen()) {
+        SetLastError(MakeCallerError("configuration: port not open"));
+        ComErrorBox(Cp932(u8"　Com Config Error　！！　"));
+        return 0;
+    }
+    PortConfigDialogHook hook;
+    {
+        std::lock_guard lock(s_hookMutex);
+        hook = s_configHook;
+    }
+    if (!hook) {
+        SetLastError(MakeUnsupported("no port configuration dialog"));
+        return 0;
+    }
+    if (!hook(m_wPortNo, m_commConfig.dcb, owner)) {
+        return 0;
+    }
+    SetState();
+    return 1;
+}
+
+void CComPort::CopySettings(const CComPort& from) {
+    if (&from == this) {
+        return;
+    }
+    m_timeouts = from.m_timeouts;
+    m_commConfig = from.m_commConfig;
+}
+
+WORD CComPort::GetFlowKind() const {
+    const DCB& dcb = m_commConfig.dcb;
+    if (dcb.fRtsControl == RTS_CONTROL_HANDSHAKE) {
+        return 2;
+    }
+    if (dcb.fOutX && dcb.fInX) {
+        return 1;
+    }
+    return 0;
+}
+
+const char* CComPort::GetParamText() const {
+    thread_local char buffer[256];
+    if (!IsOpen()) {
+        std::snprintf(buffer, sizeof buffer, " Invalid Com Port !!");
+        return buffer;
+    }
+    const DCB& dcb = m_commConfig.dcb;
+    std::snprintf(buffer, sizeof buffer, " Baud= %ld,  Data= %d,  Parity= %s,  Stop= %s,  Flow= %s",
+                  static_cast<long>(dcb.BaudRate), static_cast<int>(dcb.ByteSize),
+                  ParityName(dcb.Parity).c_str(), StopName(dcb.StopBits),
+                  FlowName(GetFlowKind()).c_str());
+    return buffer;
+}
+
+void CComPort::SetBlockSize(WORD n) {
+    StoreBlockSize(m_id, n);
+}
+
+WORD CComPort::GetBlockSize() const {
+    const BlockSizeSlot* slot = FindBlockSlot(m_id);
+    return slot != nullptr ? slot->size : kDefaultBlockSize;
+}
+
+WORD CComPort::GetInQueueCount() {
+    std::shared_ptr<PortDevice> device = Device();
+    COMSTAT stat{};
+    DWORD errors = 0;
+    PortError error;
+    const bool ok = device && device->QueueStatus(stat, errors, error);
+    if (device && !ok) {
+        SetLastError(error);
+        stat = COMSTAT{};
+    }
+    // Saturate rather than cut: a count cut to 16 bits could read 0 with
+    // 65536 bytes waiting and leave them there.
+    const WORD count = static_cast<WORD>(std::min<DWORD>(stat.cbInQue, 0xFFFF));
+    {
+        std::lock_guard lock(m_mutex);
+        m_comStat = stat;
+        m_dwErrors = errors;
+    }
+    SetBlockSize(count);
+    return count;
+}
+
+COMSTAT CComPort::GetComStat() const {
+    std::lock_guard lock(m_mutex);
+    return m_comStat;
+}
+
+DWORD CComPort::GetErrors() const {
+    std::lock_guard lock(m_mutex);
+    return m_dwErrors;
+}
+
+BOOL CComPort::WriteByte(const BYTE* p) {
+    std::shared_ptr<PortDevice> device = Device();
+    if (!device) {
+        SetLastError(MakeCallerError("write: port not open"));
+        return 0;
+    }
+    size_t done = 0;
+    return Write(*device, p, 1, &done) && done == 1;
+}
+
+BOOL CComPort::ReadByte(BYTE* p) {
+    std::shared_ptr<PortDevice> device = Device();
+    if (!device) {
+        SetLastError(MakeCallerError("read: port not open"));
+        return 0;
+    }
+    size_t done = 0;
+    return Read(*device, p, 1, &done) && done == 1;
+}
+
+BOOL CComPort::WriteBlock(const void* p) {
+    return WriteBlock(p, GetBlockSize());
+}
+
+BOOL CComPort::ReadBlock(void* p) {
+    return ReadBlock(p, GetBlockSize());
+}
+
+BOOL CComPort::WriteBlock(const void* p, size_t n, size_t* pDone) {
+    if (pDone != nullptr) {
+        *pDone = 0;
+    }
+    std::shared_ptr<PortDevice> device = Device();
+    if (!device) {
+        SetLastError(MakeCallerError("write: port not open"));
+        ComErrorBox(Cp932(u8"　Write Block Error　！！　"));
+        return 0;
+    }
+    return Write(*device, p, n, pDone);
+}
+
+BOOL CComPort::ReadBlock(void* p, size_t n, size_t* pDone) {
+    if (pDone != nullptr) {
+        *pDone = 0;
+    }
+    std::shared_ptr<PortDevice> device = Device();
+    if (!device) {
+        SetLastError(MakeCallerError("read: port not open"));
+        ComErrorBox(Cp932(u8"　Read Block Error　！！　"));
+        return 0;
+    }
+    return Read(*device, p, n, pDone);
+}
+
+BOOL CComPort::Write(PortDevice& device, const void* p, size_t n, size_t* pDone) {
+    size_t done = 0;
+    PortError error;
+    const bool ok = n == 0 || device.Write(p, n, done, error);
+    if (pDone != nullptr) {
+        *pDone = done;
+    }
+    if (!ok) {
+        SetLastError(error);
+    }
+    return ok ? 1 : 0;
+}
+
+BOOL CComPort::Read(PortDevice& device, void* p, size_t n, size_t* pDone) {
+    size_t done = 0;
+    PortError error;
+    const bool ok = n == 0 || device.Read(p, n, done, error);
+    if (pDone != nullptr) {
+        *pDone = done;
+    }
+    if (!ok) {
+        SetLastError(error);
+    }
+    return ok ? 1 : 0;
+}
+
+bool CComPort::WaitForData(int ms) {
+    std::shared_ptr<PortDevice> device = Device();
+    if (!device) {
+        SleepMs(ms);
+        return false;
+    }
+    return device->WaitReadable(ms);
+}
+
+BOOL CComPort::SetRts(BOOL on) {
+    m_bRts = on;
+    std::shared_ptr<PortDevice> device = Device();
+    if (!device) {
+        SetLastError(MakeCallerError("RTS: port not open"));
+        return 0;
+    }
+    PortError error;
+    if (!device->SetLine(ModemLine::Rts, on == 1, error)) {
+        SetLastError(error);
+        return 0;
+    }
+    return 1;
+}
+
+BOOL CComPort::SetDtr(BOOL on) {
+    m_bDtr = on;
+    std::shared_ptr<PortDevice> device = Device();
+    if (!device) {
+        SetLastError(MakeCallerError("DTR: port not open"));
+        return 0;
+    }
+    PortError error;
+    if (!device->SetLine(ModemLine::Dtr, on == 1, error)) {
+        SetLastError(error);
+        return 0;
+    }
+    return 1;
+}
+
+void CComPort::ReadModemStatus() {
+    DWORD bits = 0;
+    if (std::shared_ptr<PortDevice> device = Device()) {
+        PortError error;
+        if (!device->GetModemStatus(bits, error)) {
+            SetLastError(error);
+            bits = 0;
+        }
+    }
+    m_bCtsPrev = m_bCts.load();
+    m_bDsrPrev = m_bDsr.load();
+    m_bRingPrev = m_bRing.load();
+    m_bRlsdPrev = m_bRlsd.load();
+    m_bCts = (bits & MS_CTS_ON) ? 1 : 0;
+    m_bDsr = (bits & MS_DSR_ON) ? 1 : 0;
+    m_bRing = (bits & MS_RING_ON) ? 1 : 0;
+    m_bRlsd = (bits & MS_RLSD_ON) ? 1 : 0;
+}
+
+} // namespace ruvo

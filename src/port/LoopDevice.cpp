@@ -1,0 +1,228 @@
+#include "port/LoopDevice.h"
+
+#include "port/ReadTimer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace ruvo {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The numbers with an open plug. Never destroyed: ports closed by the
+// destruction of the port table at exit still reach it.
+struct OpenPlugs {
+    std::mutex mutex;
+    std::set<WORD> numbers;
+};
+
+OpenPlugs& Plugs() {
+    static OpenPlugs* plugs = new OpenPlugs;
+    return *plugs;
+}
+
+std::string LoopName(WORD comNo) {
+    return "loop (COM" + std::to_string(comNo) + ")";
+}
+
+} // namespace
+
+std::unique_ptr<LoopDevice> LoopDevice::Open(WORD comNo, PortError& error) {
+    OpenPlugs& plugs = Plugs();
+    std::lock_guard lock(plugs.mutex);
+    if (!plugs.numbers.insert(comNo).second) {
+        error = PortError{PortErrorKind::OsError, EBUSY, LoopName(comNo) + ": already open"};
+        return nullptr;
+    }
+    return std::unique_ptr<LoopDevice>(new LoopDevice(comNo));
+}
+
+LoopDevice::~LoopDevice() {
+    PortError ignored;
+    Close(ignored);
+}
+
+bool LoopDevice::ClosedError(PortError& error) const {
+    error = MakeCallerError(LoopName(m_comNo) + ": port closed");
+    return false;
+}
+
+bool LoopDevice::RtsLevel() const {
+    if (m_dcb.fRtsControl == RTS_CONTROL_HANDSHAKE) {
+        return m_buffer.size() < kBufferSize;
+    }
+    return m_rts;
+}
+
+bool LoopDevice::Apply(const DCB& dcb, PortError& error) {
+    if (!ValidateDcb(dcb, error)) {
+        return false;
+    }
+    std::lock_guard lock(m_mutex);
+    if (m_closed) {
+        return ClosedError(error);
+    }
+    m_dcb = dcb;
+    m_dtr = dcb.fDtrControl == DTR_CONTROL_ENABLE;
+    m_rts = dcb.fRtsControl != RTS_CONTROL_DISABLE;
+    m_changed.notify_all();
+    return true;
+}
+
+bool LoopDevice::SetTimeouts(const COMMTIMEOUTS& timeouts, PortError& error) {
+    std::lock_guard lock(m_mutex);
+    if (m_closed) {
+        return ClosedError(error);
+    }
+    m_timeouts = timeouts;
+    return true;
+}
+
+bool LoopDevice::Read(void* p, size_t n, size_t& done, PortError& error) {
+    done = 0;
+    std::lock_guard reader(m_readMutex);
+    std::unique_lock lock(m_mutex);
+    if (m_closed) {
+        return ClosedError(error);
+    }
+    auto* bytes = static_cast<std::uint8_t*>(p);
+    ReadTimer timer(m_timeouts, n, Clock::now());
+    while (done < n) {
+        if (!m_buffer.empty()) {
+            const size_t take = std::min(n - done, m_buffer.size());
+            std::copy_n(m_buffer.begin(), take, bytes + done);
+            m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(take));
+            done += take;
+            timer.OnBytes(Clock::now());
+            m_changed.notify_all(); // room for a writer held by flow control
+            continue;
+        }
+        const int wait = timer.NextWaitMs(done, Clock::now());
+        if (wait == 0) {
+            break;
+        }
+        auto ready = [this] { return m_closed || !m_buffer.empty(); };
+        if (wait < 0) {
+            m_changed.wait(lock, ready);
+        } else {
+            m_changed.wait_for(lock, std::chrono::milliseconds(wait), ready);
+        }
+        if (m_closed) {
+            return ClosedError(error);
+        }
+    }
+    return true;
+}
+
+bool LoopDevice::Write(const void* p, size_t n, size_t& done, PortError& error) {
+    done = 0;
+    std::lock_guard writer(m_writeMutex);
+    std::unique_lock lock(m_mutex);
+    const auto* bytes = static_cast<const std::uint8_t*>(p);
+    while (done < n) {
+        if (m_closed) {
+            return ClosedError(error);
+        }
+        // CTS is wired to RTS: with CTS output flow the plug stops us while
+        // our own RTS is down (handshake: while the buffer is full).
+        if (m_dcb.fOutxCtsFlow && !RtsLevel()) {
+            m_changed.wait(lock);
+            continue;
+        }
+        size_t room = kBufferSize - std::min(kBufferSize, m_buffer.size());
+        size_t put = n - done;
+        if (m_dcb.fOutxCtsFlow && m_dcb.fRtsControl == RTS_CONTROL_HANDSHAKE) {
+            put = std::min(put, room);
+        }
+        const size_t kept = std::min(put, room);
+        m_buffer.insert(m_buffer.end(), bytes + done, bytes + done + kept);
+        if (kept < put) {
+            m_errors |= CE_RXOVER;
+        }
+        done += put;
+        m_changed.notify_all();
+    }
+    return true;
+}
+
+bool LoopDevice::QueueStatus(COMSTAT& stat, DWORD& errors, PortError& error) {
+    stat = COMSTAT{};
+    std::lock_guard lock(m_mutex);
+    errors = m_errors;
+    m_errors = 0;
+    if (m_closed) {
+        errors = 0;
+        return ClosedError(error);
+    }
+    stat.cbInQue = static_cast<DWORD>(m_buffer.size());
+    stat.fCtsHold = m_dcb.fOutxCtsFlow && !RtsLevel();
+    return true;
+}
+
+bool LoopDevice::Purge(PurgeWhich which, PortError& error) {
+    std::lock_guard lock(m_mutex);
+    if (m_closed) {
+        return ClosedError(error);
+    }
+    // Written bytes arrive at once: there is never anything left to send.
+    if (which == PurgeWhich::Rx) {
+        m_buffer.clear();
+        m_changed.notify_all();
+    }
+    return true;
+}
+
+bool LoopDevice::SetLine(ModemLine line, bool on, PortError& error) {
+    std::lock_guard lock(m_mutex);
+    if (m_closed) {
+        return ClosedError(error);
+    }
+    (line == ModemLine::Rts ? m_rts : m_dtr) = on;
+    m_changed.notify_all();
+    return true;
+}
+
+bool LoopDevice::GetModemStatus(DWORD& bits, PortError& error) {
+    bits = 0;
+    std::lock_guard lock(m_mutex);
+    if (m_closed) {
+        return ClosedError(error);
+    }
+    bits = (RtsLevel() ? MS_CTS_ON : 0) | (m_dtr ? (MS_DSR_ON | MS_RLSD_ON) : 0);
+    return true;
+}
+
+bool LoopDevice::WaitReadable(int ms) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms > 0 ? ms : 0);
+    std::unique_lock lock(m_mutex);
+    if (m_closed) {
+        lock.unlock();
+        std::this_thread::sleep_until(deadline);
+        return false;
+    }
+    m_changed.wait_until(lock, deadline, [this] { return m_closed || !m_buffer.empty(); });
+    return !m_closed && !m_buffer.empty();
+}
+
+bool LoopDevice::Close(PortError&) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closed) {
+            return true;
+        }
+        m_closed = true;
+        m_buffer.clear();
+        m_changed.notify_all();
+    }
+    OpenPlugs& plugs = Plugs();
+    std::lock_guard lock(plugs.mutex);
+    plugs.numbers.erase(m_comNo);
+    return true;
+}
+
+} // namespace ruvo

@@ -1,0 +1,63 @@
+#pragma once
+// The built-in loopback plug "loop": what is written is received back, and the
+// plug wires RTS to CTS and DTR to DSR and DCD (RING stays off).
+//
+// Line settings are checked like a real port's (ValidateDcb) and then only
+// steer the lines: DTR and RTS follow their control modes, RTS handshake keeps
+// RTS up while the receive buffer has room. With CTS output flow on, a writer
+// waits while CTS is down, as on a real plug (until RTS rises or the port
+// closes). The receive buffer holds 1 MiB; bytes beyond that are lost and
+// reported as CE_RXOVER, like an overrun of a real driver.
+//
+// One open per COM number at a time, like an exclusive device. Reads follow
+// the COMMTIMEOUTS rules (ReadTimer) on a condition variable; Close wakes and
+// fails every blocked call.
+
+#include "port/PortDevice.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+namespace ruvo {
+
+class LoopDevice final : public PortDevice {
+public:
+    static constexpr size_t kBufferSize = 1 << 20;
+
+    static std::unique_ptr<LoopDevice> Open(WORD comNo, PortError& error);
+    ~LoopDevice() override;
+
+    bool Apply(const DCB& dcb, PortError& error) override;
+    bool SetTimeouts(const COMMTIMEOUTS& timeouts, PortError& error) override;
+    bool Read(void* p, size_t n, size_t& done, PortError& error) override;
+    bool Write(const void* p, size_t n, size_t& done, PortError& error) override;
+    bool QueueStatus(COMSTAT& stat, DWORD& errors, PortError& error) override;
+    bool Purge(PurgeWhich which, PortError& error) override;
+    bool SetLine(ModemLine line, bool on, PortError& error) override;
+    bool GetModemStatus(DWORD& bits, PortError& error) override;
+    bool WaitReadable(int ms) override;
+    bool Close(PortError& error) override;
+
+private:
+    explicit LoopDevice(WORD comNo) : m_comNo(comNo) {}
+    bool RtsLevel() const; // RTS as the plug sees it (mutex held)
+    bool ClosedError(PortError& error) const;
+
+    const WORD m_comNo;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed; // data, line or closed
+    std::mutex m_readMutex;
+    std::mutex m_writeMutex;
+    std::deque<std::uint8_t> m_buffer;
+    COMMTIMEOUTS m_timeouts;
+    DCB m_dcb;
+    bool m_rts = false;
+    bool m_dtr = false;
+    bool m_closed = false;
+    DWORD m_errors = 0;
+};
+
+} // namespace ruvo

@@ -1,0 +1,66 @@
+#pragma once
+// The device behind an open port: a POSIX tty (PosixSerialDevice) or the
+// built-in loopback plug (LoopDevice). CComPort drives every back end through
+// this interface.
+//
+// Every member is safe to call from several threads at once. Close wakes the
+// calls blocked in Read, Write and WaitReadable (they fail), waits for them to
+// leave and only then releases the device, so no thread ever works on a
+// released descriptor. A device that has gone away (hang-up, EIO) fails every
+// later call; WaitReadable then sleeps its bound and returns false, so a
+// polling loop never spins.
+//
+// Failures return false and fill the PortError argument.
+
+#include "port/CommRecords.h"
+#include "port/PortError.h"
+#include "port/WinTypes.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace ruvo {
+
+enum class ModemLine { Rts, Dtr };
+enum class PurgeWhich { Rx, Tx };
+
+class PortDevice {
+public:
+    virtual ~PortDevice() = default;
+
+    // Applies every DCB field the line can express; false (nothing changed)
+    // when a field cannot be applied.
+    virtual bool Apply(const DCB& dcb, PortError& error) = 0;
+    virtual bool SetTimeouts(const COMMTIMEOUTS& timeouts, PortError& error) = 0;
+    // Reads up to n bytes within the applied time-outs. A read that ends by
+    // time-out is a success with *done < n.
+    virtual bool Read(void* p, size_t n, size_t& done, PortError& error) = 0;
+    // Writes n bytes as one block (blocks of different threads never mix).
+    virtual bool Write(const void* p, size_t n, size_t& done, PortError& error) = 0;
+    // Queue status; errors receives the line error flags gathered since the
+    // last call (CE_*), which are thereby cleared.
+    virtual bool QueueStatus(COMSTAT& stat, DWORD& errors, PortError& error) = 0;
+    virtual bool Purge(PurgeWhich which, PortError& error) = 0;
+    virtual bool SetLine(ModemLine line, bool on, PortError& error) = 0;
+    // MS_CTS_ON | MS_DSR_ON | MS_RING_ON | MS_RLSD_ON.
+    virtual bool GetModemStatus(DWORD& bits, PortError& error) = 0;
+    // True as soon as data is waiting (at once if some is), false after ms
+    // without data; a closed or hung-up device sleeps ms and returns false.
+    virtual bool WaitReadable(int ms) = 0;
+    // Releases the device (restoring what Open changed on it).
+    virtual bool Close(PortError& error) = 0;
+};
+
+// Opens the device named by a port map path: "loop" gives a loopback plug of
+// its own for COM number comNo (one open per number at a time); anything else
+// is a tty device path. nullptr on failure, with error filled.
+std::unique_ptr<PortDevice> OpenPortDevice(const std::string& path, WORD comNo, PortError& error);
+
+// Checks the DCB fields against what the back ends can apply: ranges, the
+// stop-bit/data-bit pairs (1.5 only with 5 data bits, 2 not with 5), and the
+// features no back end has (DSR flow and sensitivity, DTR handshake, RTS toggle,
+// error and null replacement, abort on error). True when applicable.
+bool ValidateDcb(const DCB& dcb, PortError& error);
+
+} // namespace ruvo

@@ -1,0 +1,214 @@
+#include "port/PortMap.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+namespace ruvo {
+
+namespace {
+
+bool ValidNo(WORD n) {
+    return n >= 1 && n <= 24;
+}
+
+bool IsDigits(const std::string& s) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+// A legacy ttyS port has a UART behind it only when the kernel reports a port
+// type other than 0 (PORT_UNKNOWN); the others are placeholders.
+bool LegacyUartPresent(const std::string& sysTtyDir, const std::string& name) {
+    std::ifstream type(sysTtyDir + "/" + name + "/type");
+    int value = 0;
+    return type && (type >> value) && value != 0;
+}
+
+} // namespace
+
+bool DeviceNameLess(const std::string& a, const std::string& b) {
+    size_t i = 0;
+    size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        const bool da = std::isdigit(static_cast<unsigned char>(a[i])) != 0;
+        const bool db = std::isdigit(static_cast<unsigned char>(b[j])) != 0;
+        if (da && db) {
+            size_t ei = i;
+            size_t ej = j;
+            while (ei < a.size() && std::isdigit(static_cast<unsigned char>(a[ei]))) {
+                ++ei;
+            }
+            while (ej < b.size() && std::isdigit(static_cast<unsigned char>(b[ej]))) {
+                ++ej;
+            }
+            // Compare digit runs by value: strip leading zeros, then length.
+            size_t si = i;
+            size_t sj = j;
+            while (si + 1 < ei && a[si] == '0') {
+                ++si;
+            }
+            while (sj + 1 < ej && b[sj] == '0') {
+                ++sj;
+            }
+            if (ei - si != ej - sj) {
+                return ei - si < ej - sj;
+            }
+            const int c = a.compare(si, ei - si, b, sj, ej - sj);
+            if (c != 0) {
+                return c < 0;
+            }
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (a[i] != b[j]) {
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+        }
+        ++i;
+        ++j;
+    }
+    if ((a.size() - i) != (b.size() - j)) {
+        return a.size() - i < b.size() - j;
+    }
+    return a < b; // equal by value ("ttyS01" vs "ttyS1"): keep a total order
+}
+
+std::vector<std::string> ScanSerialDevices(const std::string& devDir,
+                                           const std::string& sysTtyDir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(devDir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_directory(ec)) {
+            continue;
+        }
+        if ((name.rfind("ttyUSB", 0) == 0 && IsDigits(name.substr(6))) ||
+            (name.rfind("ttyACM", 0) == 0 && IsDigits(name.substr(6)))) {
+            names.push_back(name);
+        } else if (name.rfind("ttyS", 0) == 0 && IsDigits(name.substr(4)) &&
+                   LegacyUartPresent(sysTtyDir, name)) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end(), DeviceNameLess);
+    std::vector<std::string> paths;
+    paths.reserve(names.size());
+    for (const std::string& name : names) {
+        paths.push_back(devDir + "/" + name);
+    }
+    return paths;
+}
+
+bool PortMap::SetEntry(WORD n, const std::string& path) {
+    if (!ValidNo(n)) {
+        return false;
+    }
+    std::lock_guard lock(m_mutex);
+    if (path.empty()) {
+        m_entries.erase(n);
+    } else {
+        m_entries[n] = path;
+    }
+    return true;
+}
+
+void PortMap::ClearEntry(WORD n) {
+    std::lock_guard lock(m_mutex);
+    m_entries.erase(n);
+}
+
+void PortMap::ClearEntries() {
+    std::lock_guard lock(m_mutex);
+    m_entries.clear();
+}
+
+std::map<WORD, std::string> PortMap::Entries() const {
+    std::lock_guard lock(m_mutex);
+    return m_entries;
+}
+
+void PortMap::SetFoundDevices(std::vector<std::string> paths) {
+    std::stable_sort(paths.begin(), paths.end(), DeviceNameLess);
+    std::lock_guard lock(m_mutex);
+    m_found = std::move(paths);
+}
+
+void PortMap::Rescan() {
+    SetFoundDevices(ScanSerialDevices());
+}
+
+std::vector<std::string> PortMap::FoundDevices() const {
+    std::lock_guard lock(m_mutex);
+    EnsureScannedLocked();
+    return *m_found;
+}
+
+void PortMap::EnsureScannedLocked() const {
+    if (!m_found) {
+        m_found = ScanSerialDevices();
+    }
+}
+
+std::array<std::string, 24> PortMap::ResolveLocked() const {
+    EnsureScannedLocked();
+    std::array<std::string, 24> result;
+    for (const auto& [n, path] : m_entries) {
+        result[n - 1] = path;
+    }
+    int loopIndex = -1; // highest number without an entry: reserved for the plug
+    for (int i = 23; i >= 0; --i) {
+        if (result[i].empty()) {
+            loopIndex = i;
+            break;
+        }
+    }
+    size_t next = 0;
+    const std::vector<std::string>& found = *m_found;
+    for (int i = 0; i < 24; ++i) {
+        if (!result[i].empty() || i == loopIndex) {
+            continue;
+        }
+        while (next < found.size() &&
+               std::any_of(m_entries.begin(), m_entries.end(),
+                           [&](const auto& entry) { return entry.second == found[next]; })) {
+            ++next;
+        }
+        if (next == found.size()) {
+            break;
+        }
+        result[i] = found[next++];
+    }
+    if (found.empty() && result[0].empty()) {
+        result[0] = PORT_LOOP;
+    }
+    if (loopIndex >= 0) {
+        result[loopIndex] = PORT_LOOP;
+    }
+    return result;
+}
+
+std::array<std::string, 24> PortMap::Resolve() const {
+    std::lock_guard lock(m_mutex);
+    return ResolveLocked();
+}
+
+std::string PortMap::DevicePath(WORD n) const {
+    if (!ValidNo(n)) {
+        return {};
+    }
+    return Resolve()[n - 1];
+}
+
+std::string PortMap::Describe(WORD n) const {
+    const std::string path = DevicePath(n);
+    return "COM" + std::to_string(n) + ": " + (path.empty() ? std::string("(none)") : path);
+}
+
+PortMap& GetPortMap() {
+    static PortMap map;
+    return map;
+}
+
+} // namespace ruvo
