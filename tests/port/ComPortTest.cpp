@@ -515,7 +515,8 @@ TEST_F(ComPortTest, OutOfRangeNumbersReachANeverOpenPort) {
     for (WORD n : {WORD(0), WORD(25), WORD(65535)}) {
         CComPort& port = GetComPort(n);
         EXPECT_EQ(&port, &GetComPort(0));
-        EXPECT_TRUE(&port < &first || &port > &last);
+        const std::less<const CComPort*> before;
+        EXPECT_TRUE(before(&port, &first) || before(&last, &port));
         EXPECT_FALSE(port.IsOpen());
     }
     CComPort& outside = GetComPort(25);
