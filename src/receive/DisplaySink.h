@@ -8,7 +8,27 @@
 // every ~16 ms). So a worker's display hand-off costs no more than a copy of the
 // text it hands over, whatever the UI thread is doing.
 //
-// Texts are CP932 bytes. All functions are called from the worker thread.
+// Texts are CP932 bytes; every length and position here counts bytes, as the
+// edit view's positions do (a double-byte character is two). All functions
+// are called from the worker thread.
+//
+// Keeping the pane within its limit. The communication thread keeps the pane at
+// no more than the limit it set, and it decides what goes: the newest text
+// stays and the oldest whole display cells are dropped (the cell of one
+// received byte is 3 bytes in DISP_HEX, 2 in DISP_TEXT2, 1 in DISP_TEXT, 2 to 6
+// in DISP_CHAR; a test verdict, and whatever the pane held before the thread
+// started, count one cell per byte). What the pane shows is therefore always
+// the longest end of its whole text (the text it would hold without a limit)
+// that fits the limit and begins at a cell. The thread does this through
+// ReplaceTextFrom and AppendTextKeeping; a sink that overrides only the three
+// basic updates still works and then trims by its own rule.
+//
+// Positions in the whole text. The pane's text starts at a position of its
+// whole text: ReplaceTextFrom says which (firstPos), every byte that goes at
+// the front moves it on by one, and a fresh or emptied pane starts at 0.
+// Position p of the pane is position start + p of the whole text; the receive
+// view's HEX display turns that whole-text position into an index of the
+// received bytes (halved in DISP_TEXT2, as it is in DISP_TEXT).
 
 #include <cstddef>
 #include <string>
@@ -19,13 +39,28 @@ namespace ruvo {
 class DisplaySink {
 public:
     virtual ~DisplaySink() = default;
-    // The most characters the pane keeps (the edit view's text limit).
+    // The most bytes the pane keeps (the edit view's text limit).
     virtual void SetTextLimit(std::size_t chars) = 0;
     // Replaces the pane's whole text.
     virtual void ReplaceText(std::string_view text) = 0;
     // Puts the caret at the end, scrolls it into view and inserts the text
     // there without undo.
     virtual void AppendText(std::string_view text) = 0;
+
+    // Replaces the pane's whole text by text, which is the end of the whole
+    // text: the firstPos bytes before it are not shown. text never exceeds the
+    // limit. The default forgets firstPos.
+    virtual void ReplaceTextFrom(std::string_view text, std::size_t firstPos) {
+        static_cast<void>(firstPos);
+        ReplaceText(text);
+    }
+    // AppendText; then, if the pane holds more than keep bytes, removes the
+    // oldest bytes at its front so that exactly keep remain (the start moves
+    // on by as many). keep never exceeds the limit. The default forgets keep.
+    virtual void AppendTextKeeping(std::string_view text, std::size_t keep) {
+        static_cast<void>(keep);
+        AppendText(text);
+    }
 };
 
 // The two panes a communication thread can show its data in.

@@ -1,0 +1,201 @@
+#include "receive/CommChannel.h"
+
+#include "receive/CommThread.h"
+
+#include <cstdio>
+
+namespace ruvo {
+
+void CCommChannel::SetRun(BOOL run) {
+    std::lock_guard lock(m_runLock);
+    m_bRun = run;
+}
+
+BOOL CCommChannel::GetRun() const {
+    std::lock_guard lock(m_runLock);
+    return m_bRun;
+}
+
+void CCommChannel::SetModemRun(BOOL run) {
+    std::lock_guard lock(m_modemLock);
+    m_bModemRun.store(run);
+}
+
+void CCommChannel::SetRxMode(WORD mode) {
+    std::lock_guard lock(m_rxModeLock);
+    m_wRxMode = mode;
+}
+
+WORD CCommChannel::GetRxMode() const {
+    std::lock_guard lock(m_rxModeLock);
+    return m_wRxMode;
+}
+
+void CCommChannel::SetDispMode(WORD mode) {
+    std::lock_guard lock(m_dispModeLock);
+    m_wDispMode = mode;
+}
+
+WORD CCommChannel::GetDispMode() const {
+    std::lock_guard lock(m_dispModeLock);
+    return m_wDispMode;
+}
+
+void CCommChannel::SetDispStop(BOOL stop) {
+    std::lock_guard lock(m_dispStopLock);
+    m_bDispStop = stop;
+}
+
+BOOL CCommChannel::GetDispStop() const {
+    std::lock_guard lock(m_dispStopLock);
+    return m_bDispStop;
+}
+
+void CCommChannel::ClearRxText() {
+    std::lock_guard lock(m_textLock);
+    // The received bytes, their copy, the selection, then the forms: the forms
+    // and the copy live in m_rxTexts together with the bytes.
+    m_rxTexts.Clear();
+    m_strSelHex.clear();
+    m_strSelHex.shrink_to_fit();
+}
+
+std::string CCommChannel::GetRxData() const {
+    std::lock_guard lock(m_textLock);
+    return m_rxTexts.Data().Range(0, m_rxTexts.Data().Size());
+}
+
+std::size_t CCommChannel::GetRxDataSize() const {
+    std::lock_guard lock(m_textLock);
+    return m_rxTexts.Data().Size();
+}
+
+std::string CCommChannel::GetRxDataRange(std::size_t first, std::size_t count) const {
+    std::lock_guard lock(m_textLock);
+    return m_rxTexts.Data().Range(first, count);
+}
+
+std::string CCommChannel::GetRxDataCopy() const {
+    std::lock_guard lock(m_textLock);
+    return m_rxTexts.CopyRange(0, m_rxTexts.CopySize());
+}
+
+std::string CCommChannel::GetDispText(WORD dispMode) const {
+    std::lock_guard lock(m_textLock);
+    return m_rxTexts.Form(dispMode);
+}
+
+std::size_t CCommChannel::GetDispTextLength(WORD dispMode) const {
+    std::lock_guard lock(m_textLock);
+    return m_rxTexts.FormLength(dispMode);
+}
+
+std::string CCommChannel::GetSelHex() const {
+    std::lock_guard lock(m_textLock);
+    return m_strSelHex;
+}
+
+void CCommChannel::SetSelHex(const std::string& selHex) {
+    std::lock_guard lock(m_textLock);
+    m_strSelHex = selHex;
+}
+
+bool CCommChannel::SetSelHexFromRxData(std::size_t start, std::size_t end) {
+    std::lock_guard lock(m_textLock);
+    m_strSelHex.clear();
+    if (m_rxTexts.Data().Size() < end) {
+        return false;
+    }
+    if (start >= end) {
+        return true;
+    }
+    m_strSelHex.reserve((end - start) * 3);
+    m_rxTexts.Data().ForEachPiece(start, end - start, [this](const BYTE* data, std::size_t n) {
+        static constexpr char kDigits[] = "0123456789abcdef";
+        for (std::size_t i = 0; i < n; ++i) {
+            const char cell[3] = {kDigits[data[i] >> 4], kDigits[data[i] & 15], ' '};
+            m_strSelHex.append(cell, 3);
+        }
+    });
+    return true;
+}
+
+void CCommChannel::ResetTestCount() {
+    std::lock_guard lock(m_counterLock);
+    m_nTestTotal = 0;
+    m_nTestNG = 0;
+}
+
+long CCommChannel::GetTestTotal() const {
+    std::lock_guard lock(m_counterLock);
+    return m_nTestTotal;
+}
+
+long CCommChannel::GetTestNG() const {
+    std::lock_guard lock(m_counterLock);
+    return m_nTestNG;
+}
+
+void CCommChannel::AppendRxBlock(const BYTE* data, std::size_t n) {
+    std::lock_guard lock(m_textLock);
+    m_rxTexts.AppendShown(data, n);
+    m_rxTexts.RefreshCopy();
+}
+
+void CCommChannel::AppendRxTestByte(BYTE byte) {
+    std::lock_guard lock(m_textLock);
+    m_rxTexts.AppendRawOnly(&byte, 1);
+    m_rxTexts.RefreshCopy();
+}
+
+void CCommChannel::RefreshRxDataCopy() {
+    std::lock_guard lock(m_textLock);
+    m_rxTexts.RefreshCopy();
+}
+
+RxFormTail CCommChannel::GetDispTextTail(WORD dispMode, std::size_t limit) const {
+    std::lock_guard lock(m_textLock);
+    return m_rxTexts.FormTail(dispMode, limit);
+}
+
+RxTestFrame CCommChannel::GetTestFrame(std::size_t copyTailLimit) const {
+    RxTestFrame frame;
+    std::lock_guard lock(m_textLock);
+    const CRxBytes& data = m_rxTexts.Data();
+    frame.dataSize = data.Size();
+    if (!data.Empty()) {
+        const BYTE first = data.At(0);
+        data.ForEachPiece(0, data.Size(), [&frame, first](const BYTE* piece, std::size_t n) {
+            frame.sameBytes =
+                frame.sameBytes && piece[0] == first &&
+                IsSameByteFrame(std::string_view(reinterpret_cast<const char*>(piece), n));
+        });
+    }
+    frame.copySize = m_rxTexts.CopySize();
+    const std::size_t tail = std::min(copyTailLimit, frame.copySize);
+    frame.copyTail = m_rxTexts.CopyRange(frame.copySize - tail, tail);
+    return frame;
+}
+
+void CCommChannel::CountTestFrame(bool bad, long& total, long& ng) {
+    std::lock_guard lock(m_counterLock);
+    // 32-bit counts that wrap as the platform's did, without signed overflow.
+    m_nTestTotal = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_nTestTotal) + 1u);
+    if (bad) {
+        m_nTestNG = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_nTestNG) + 1u);
+    }
+    total = m_nTestTotal;
+    ng = m_nTestNG;
+}
+
+CCommChannel& GetMainChannel() {
+    static CCommChannel channel;
+    return channel;
+}
+
+CCommChannel& GetSubChannel() {
+    static CCommChannel channel;
+    return channel;
+}
+
+} // namespace ruvo

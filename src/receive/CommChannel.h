@@ -1,0 +1,141 @@
+#pragma once
+// A receive channel: everything one receive path shares between the UI thread
+// and the worker that serves it. Two exist for the life of the program, the
+// main channel (reads the main port; also carries the modem-status and file
+// transfer threads and the test counters) and the sub channel (reads the sub
+// port in line monitor mode).
+//
+// Locks. Seven mutexes: run, modem, display mode, reception mode, display stop,
+// texts, counters. Each accessor takes exactly one of them for the time of a
+// copy; no operation holds two at once, and none is held while waiting for a
+// thread or while a pane is updated. The modem-status run flag is also atomic,
+// because the modem-status thread reads it without the lock.
+//
+// Texts. The received bytes (m_strRxData) are kept once; their copy
+// (m_strRxDataCopy) is a prefix of them and kept as a length; the four display
+// forms (m_strDispHex, m_strDispChar, m_strDispText, m_strDispText2) are
+// derived from the bytes when asked for (CRxTexts). Readers get copies of what
+// they ask for, taken under the text lock.
+//
+// Threads. The four thread records belong to the UI thread: only it starts
+// threads and waits for them. The starters of the communication thread are in
+// CommThread.cpp. Nothing here fails.
+
+#include "port/WinTypes.h"
+#include "receive/DispMode.h"
+#include "receive/RxTexts.h"
+#include "receive/WorkerThread.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace ruvo {
+
+// What a test verdict needs of the texts, taken in one go under the text lock.
+struct RxTestFrame {
+    std::size_t dataSize = 0; // length of m_strRxData
+    bool sameBytes = true;    // IsSameByteFrame(m_strRxData)
+    std::size_t copySize = 0; // length of m_strRxDataCopy
+    std::string copyTail;     // its last bytes, as many as were asked for
+};
+
+class CCommChannel {
+public:
+    CCommChannel() = default;
+    CCommChannel(const CCommChannel&) = delete;
+    CCommChannel& operator=(const CCommChannel&) = delete;
+
+    // ---- flags and modes, each under its own lock ----
+    void SetRun(BOOL run);
+    BOOL GetRun() const;
+    void SetModemRun(BOOL run);
+    BOOL GetModemRun() const { return m_bModemRun.load(); } // without the lock
+    void SetRxMode(WORD mode);
+    WORD GetRxMode() const;
+    void SetDispMode(WORD mode);
+    WORD GetDispMode() const;
+    void SetDispStop(BOOL stop);
+    BOOL GetDispStop() const;
+
+    // ---- texts, under the text lock ----
+    // Empties, in this order, the received bytes, their copy, the HEX selection
+    // and the four display forms.
+    void ClearRxText();
+    std::string GetRxData() const;
+    std::size_t GetRxDataSize() const;
+    // Bytes first .. first + count - 1 of the received data (cut at its end).
+    std::string GetRxDataRange(std::size_t first, std::size_t count) const;
+    std::string GetRxDataCopy() const;
+    // The whole accumulated text of a display form, derived from the bytes
+    // (empty for an unknown mode). Costs time in proportion to the history.
+    std::string GetDispText(WORD dispMode) const;
+    std::size_t GetDispTextLength(WORD dispMode) const;
+    std::string GetSelHex() const;
+    void SetSelHex(const std::string& selHex);
+    // The HEX display's filling of m_strSelHex: empties it; if the received
+    // data holds fewer than end bytes returns false; otherwise appends "%02x "
+    // for every byte from start up to, not including, end and returns true.
+    bool SetSelHexFromRxData(std::size_t start, std::size_t end);
+
+    // ---- counters, under the counter lock ----
+    void ResetTestCount();
+    long GetTestTotal() const;
+    long GetTestNG() const;
+
+    // ---- used by the communication thread ----
+    // Normal reception of one block: appends the bytes to the received data and
+    // to the four forms, then refreshes the copy.
+    void AppendRxBlock(const BYTE* data, std::size_t n);
+    // Test reception of one data byte: appends it raw, then refreshes the copy.
+    void AppendRxTestByte(BYTE byte);
+    void RefreshRxDataCopy();
+    // The end of a display form that fits limit bytes (see CRxTexts::FormTail).
+    RxFormTail GetDispTextTail(WORD dispMode, std::size_t limit) const;
+    RxTestFrame GetTestFrame(std::size_t copyTailLimit) const;
+    // Counts one test frame (bad: also one bad frame); returns the new counts.
+    void CountTestFrame(bool bad, long& total, long& ng);
+
+    // ---- starters of the communication thread (CommThread.cpp) ----
+    void StartCommThread();      // main channel: normal reception into the receive pane
+    void StartLineMonitorMain(); // main channel: forwarding, shown in the send pane
+    void StartLineMonitorSub();  // sub channel: forwarding, shown in the receive pane
+
+    // ---- threads (UI thread only) ----
+    // If a communication / modem-status thread is recorded: waits without time
+    // limit until it has ended (serving the UI meanwhile), then records none.
+    void WaitCommThread() { m_pCommThread.Wait(); }
+    void WaitModemThread() { m_pModemThread.Wait(); }
+
+    // The thread records. Starters record the thread they start with Start().
+    CWorkerThread m_pCommThread;
+    CWorkerThread m_pModemThread;
+    CWorkerThread m_pFileSendThread;
+    CWorkerThread m_pFileRecvThread;
+
+private:
+    BOOL m_bRun = 1;
+    std::atomic<BOOL> m_bModemRun{0};
+    WORD m_wRxMode = RX_NORMAL;
+    WORD m_wDispMode = DISP_TEXT;
+    BOOL m_bDispStop = 0;
+    CRxTexts m_rxTexts; // m_strRxData, m_strRxDataCopy and the four forms
+    std::string m_strSelHex;
+    std::int32_t m_nTestTotal = 0;
+    std::int32_t m_nTestNG = 0;
+
+    mutable std::mutex m_runLock;
+    mutable std::mutex m_modemLock;
+    mutable std::mutex m_dispModeLock;
+    mutable std::mutex m_rxModeLock;
+    mutable std::mutex m_textLock;
+    mutable std::mutex m_counterLock;
+    mutable std::mutex m_dispStopLock;
+};
+
+CCommChannel& GetMainChannel();
+CCommChannel& GetSubChannel();
+
+} // namespace ruvo

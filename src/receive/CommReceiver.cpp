@@ -1,0 +1,132 @@
+#include "receive/CommReceiver.h"
+
+#include "receive/CellWidths.h"
+#include "receive/CommChannel.h"
+#include "receive/DisplayConvert.h"
+
+#include <cstdio>
+
+namespace ruvo {
+
+CCommReceiver::CCommReceiver(CCommChannel& channel, DisplayPane pane, std::size_t textLimit)
+    : m_channel(channel), m_pane(pane), m_limit(textLimit) {}
+
+void CCommReceiver::Begin() {
+    if (DisplaySink* sink = Sink()) {
+        sink->SetTextLimit(m_limit);
+    }
+    m_seenDispMode = m_channel.GetDispMode();
+}
+
+void CCommReceiver::FollowDispMode() {
+    const WORD mode = m_channel.GetDispMode();
+    if (mode == m_seenDispMode) {
+        return;
+    }
+    m_seenDispMode = mode;
+    const RxFormTail tail = m_channel.GetDispTextTail(mode, m_limit);
+    m_piece.clear();
+    ConvertBlock(mode, tail.bytes, m_piece);
+    ForgetPane();
+    Track(mode, reinterpret_cast<const BYTE*>(tail.bytes.data()), tail.bytes.size(),
+          m_piece.size());
+    if (DisplaySink* sink = Sink()) {
+        sink->ReplaceTextFrom(m_piece, tail.firstPos);
+    }
+}
+
+void CCommReceiver::ShowBlock(const BYTE* data, std::size_t n) {
+    m_channel.AppendRxBlock(data, n);
+    const WORD mode = m_channel.GetDispMode();
+    m_piece.clear();
+    ConvertBlock(mode, data, n, m_piece);
+    const std::size_t keep = Track(mode, data, n, m_piece.size());
+    if (DisplaySink* sink = Sink()) {
+        sink->AppendTextKeeping(m_piece, keep);
+    }
+}
+
+void CCommReceiver::RefreshCopy() {
+    m_channel.RefreshRxDataCopy();
+}
+
+void CCommReceiver::TestByte(BYTE byte) {
+    constexpr BYTE kStx = 0x02;
+    constexpr BYTE kEtx = 0x03;
+    if (byte == kStx) {
+        m_channel.ClearRxText();
+    } else if (byte == kEtx) {
+        ShowVerdict();
+    } else {
+        m_channel.AppendRxTestByte(byte);
+    }
+}
+
+void CCommReceiver::ShowVerdict() {
+    const RxTestFrame frame = m_channel.GetTestFrame(m_limit);
+    const bool bad = frame.dataSize != m_announcedSize || !frame.sameBytes;
+    long total = 0;
+    long ng = 0;
+    m_channel.CountTestFrame(bad, total, ng);
+    char line[128];
+    const int length = std::snprintf(line, sizeof line,
+                                     "Total= %9ld,    OK= %9ld,    NG= %9ld,   DataSize= %5ld\r\n",
+                                     total, total - ng, ng, static_cast<long>(frame.dataSize));
+    std::string text(line, static_cast<std::size_t>(length));
+    text += frame.copyTail;
+    // The whole verdict is the line and the full copy; keep the end that fits.
+    const std::size_t wholeSize = static_cast<std::size_t>(length) + frame.copySize;
+    if (text.size() > m_limit) {
+        text.erase(0, text.size() - m_limit);
+    }
+    ForgetPane();
+    if (DisplaySink* sink = Sink()) {
+        sink->ReplaceTextFrom(text, wholeSize - text.size());
+    }
+}
+
+void CCommReceiver::ForgetPane() {
+    m_cellBytes.clear();
+    m_cellHead = 0;
+    m_runs.clear();
+    m_cellTextSize = 0;
+}
+
+std::size_t CCommReceiver::Track(WORD dispMode, const BYTE* data, std::size_t n,
+                                 std::size_t textSize) {
+    if (textSize == 0) {
+        return m_limit;
+    }
+    m_cellBytes.append(reinterpret_cast<const char*>(data), n);
+    if (!m_runs.empty() && m_runs.back().dispMode == dispMode) {
+        m_runs.back().count += n;
+    } else {
+        m_runs.push_back({dispMode, n});
+    }
+    m_cellTextSize += textSize;
+    if (m_cellTextSize <= m_limit) {
+        // Only text before the thread's cells may have to go, one byte a cell.
+        return m_limit;
+    }
+    while (m_cellTextSize > m_limit) {
+        DropOldestCell();
+    }
+    // Keep the bookkeeping short: compact once the dropped part dominates.
+    if (m_cellHead > m_cellBytes.size() / 2 && m_cellHead >= 4096) {
+        m_cellBytes.erase(0, m_cellHead);
+        m_cellHead = 0;
+    }
+    return m_cellTextSize;
+}
+
+void CCommReceiver::DropOldestCell() {
+    Run& run = m_runs.front();
+    const BYTE byte = static_cast<BYTE>(m_cellBytes[m_cellHead]);
+    m_cellTextSize -= (*CellWidthsOf(run.dispMode))[byte];
+    ++m_cellHead;
+    if (--run.count == 0) {
+        m_runs.pop_front();
+    }
+}
+
+} // namespace ruvo

@@ -1,0 +1,409 @@
+// The communication thread end to end: real pseudo-terminal pairs (the test
+// plays the devices), the real port table, recording display sinks.
+
+#include "receive/CommThread.h"
+#include "MessageRecorder.h"
+#include "PtyLine.h"
+#include "RecordingSink.h"
+#include "app/Cp932.h"
+#include "port/ComPort.h"
+#include "port/PortMap.h"
+#include "receive/CommChannel.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace ruvo {
+namespace {
+
+using namespace std::chrono_literals;
+using test::PaneState;
+using test::PtyLine;
+using test::RecordingSink;
+using test::SinkRegistration;
+
+void ResetChannel(CCommChannel& channel) {
+    channel.SetRun(0);
+    channel.WaitCommThread();
+    channel.SetRun(1);
+    channel.SetRxMode(RX_NORMAL);
+    channel.SetDispMode(DISP_TEXT);
+    channel.SetDispStop(0);
+    channel.ClearRxText();
+    channel.ResetTestCount();
+}
+
+class CommThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_a.Ok() && m_b.Ok() && m_c.Ok());
+        GetPortMap().ClearEntries();
+        GetPortMap().SetEntry(1, m_a.SlavePath());
+        GetPortMap().SetEntry(2, m_b.SlavePath());
+        GetPortMap().SetEntry(3, m_c.SlavePath());
+        SetMainComNo(1);
+        SetSubComNo(2);
+        ASSERT_TRUE(GetComPort(1).Open(1));
+        ASSERT_TRUE(GetComPort(2).Open(2));
+        ResetChannel(GetMainChannel());
+        ResetChannel(GetSubChannel());
+    }
+
+    void TearDown() override {
+        ResetChannel(GetMainChannel());
+        ResetChannel(GetSubChannel());
+        for (WORD n = 1; n <= 4; ++n) {
+            GetComPort(n).Close();
+        }
+        GetPortMap().ClearEntries();
+        SetMainComNo(1);
+        SetSubComNo(2);
+    }
+
+    test::MessageRecorder m_recorder;
+    RecordingSink m_rxSink;
+    RecordingSink m_txSink;
+    SinkRegistration m_rxRegistration{DisplayPane::Receive, &m_rxSink};
+    SinkRegistration m_txRegistration{DisplayPane::Send, &m_txSink};
+    PtyLine m_a; // COM1, the main port
+    PtyLine m_b; // COM2, the sub port
+    PtyLine m_c; // COM3
+};
+
+// ---- normal reception ----
+
+const std::string kSample("A\r\n\x00\xb1\x7f", 6);
+const std::string kSampleForms[4] = {
+    "41 0d 0a 00 b1 7f ",
+    "A <CR> <LF> <NUL> \xb1 <DEL> ",
+    "A\r\n\xa5\xb1\x7f",
+    "A * * \xa5 \xb1 * ",
+};
+
+class DisplayModes : public CommThreadTest, public ::testing::WithParamInterface<WORD> {};
+
+TEST_P(DisplayModes, ReceivedBytesAreShownInTheModesForm) {
+    CCommChannel& main = GetMainChannel();
+    main.SetDispMode(GetParam());
+    main.StartCommThread();
+    ASSERT_TRUE(m_a.Write(kSample));
+    ASSERT_TRUE(m_rxSink.WaitForText(kSampleForms[GetParam()]));
+    EXPECT_EQ(m_rxSink.State().limit, COMM_TEXT_LIMIT);
+    EXPECT_EQ(m_rxSink.State().replaces, 0);
+    EXPECT_EQ(main.GetRxData(), kSample);
+    EXPECT_EQ(main.GetRxDataCopy(), kSample);
+    for (WORD mode = DISP_HEX; mode <= DISP_TEXT2; ++mode) {
+        EXPECT_EQ(main.GetDispText(mode), kSampleForms[mode]);
+    }
+    EXPECT_EQ(m_txSink.State().appends.size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllModes, DisplayModes,
+                         ::testing::Values(DISP_HEX, DISP_CHAR, DISP_TEXT, DISP_TEXT2));
+
+TEST_F(CommThreadTest, ModeSwitchReplacesTheTextWithTheWholeHistory) {
+    CCommChannel& main = GetMainChannel();
+    main.SetDispMode(DISP_TEXT2);
+    main.StartCommThread();
+    ASSERT_TRUE(m_a.Write("AB"));
+    ASSERT_TRUE(m_rxSink.WaitForText("A B "));
+    ASSERT_TRUE(m_a.Write("C"));
+    ASSERT_TRUE(m_rxSink.WaitForText("A B C "));
+    main.SetDispMode(DISP_HEX);
+    ASSERT_TRUE(m_rxSink.WaitForText("41 42 43 "));
+    EXPECT_EQ(m_rxSink.State().replaces, 1);
+    EXPECT_EQ(m_rxSink.State().start, 0u);
+    ASSERT_TRUE(m_a.Write("D"));
+    ASSERT_TRUE(m_rxSink.WaitForText("41 42 43 44 "));
+    main.SetDispMode(DISP_CHAR);
+    ASSERT_TRUE(m_rxSink.WaitForText("A B C D "));
+}
+
+TEST_F(CommThreadTest, MoreThanOneBufferWaitingIsSplitOverPasses) {
+    // The loop plug holds any amount, so 25000 bytes can wait at once.
+    GetPortMap().SetEntry(4, PORT_LOOP);
+    ASSERT_TRUE(GetComPort(4).Open(4));
+    SetMainComNo(4);
+    CCommChannel& main = GetMainChannel();
+    main.SetRxMode(9); // an unknown mode reads nothing
+    main.StartCommThread();
+    std::string data;
+    for (int i = 0; i < 25000; ++i) {
+        data += static_cast<char>('0' + i % 10);
+    }
+    ASSERT_TRUE(GetComPort(4).WriteBlock(data.data(), data.size()));
+    main.SetRxMode(RX_NORMAL);
+    ASSERT_TRUE(m_rxSink.WaitForText(data));
+    const std::vector<std::string> appends = m_rxSink.State().appends;
+    ASSERT_EQ(appends.size(), 3u);
+    EXPECT_EQ(appends[0].size(), 10000u);
+    EXPECT_EQ(appends[1].size(), 10000u);
+    EXPECT_EQ(appends[2].size(), 5000u);
+    EXPECT_EQ(main.GetRxData(), data);
+}
+
+TEST_F(CommThreadTest, MainPortChangeIsFollowedAtTheNextPass) {
+    ASSERT_TRUE(GetComPort(3).Open(3));
+    CCommChannel& main = GetMainChannel();
+    main.StartCommThread();
+    ASSERT_TRUE(m_a.Write("one"));
+    ASSERT_TRUE(m_rxSink.WaitForText("one"));
+    SetMainComNo(3);
+    ASSERT_TRUE(m_c.Write("two"));
+    ASSERT_TRUE(m_rxSink.WaitForText("onetwo"));
+    ASSERT_TRUE(m_a.Write("old"));
+    ASSERT_TRUE(m_c.Write("!"));
+    ASSERT_TRUE(m_rxSink.WaitForText("onetwo!"));
+    EXPECT_EQ(main.GetRxData(), "onetwo!");
+}
+
+// ---- line monitor ----
+
+TEST_F(CommThreadTest, LineMonitorForwardsBothWaysAlsoWithTheDisplayStopped) {
+    CCommChannel& main = GetMainChannel();
+    CCommChannel& sub = GetSubChannel();
+    main.StartLineMonitorMain();
+    sub.StartLineMonitorSub();
+
+    ASSERT_TRUE(m_a.Write("hello"));
+    EXPECT_EQ(m_b.Read(5), "hello");
+    ASSERT_TRUE(m_b.Write("world"));
+    EXPECT_EQ(m_a.Read(5), "world");
+    ASSERT_TRUE(m_txSink.WaitForText("hello")); // main port data: the send pane
+    ASSERT_TRUE(m_rxSink.WaitForText("world")); // sub port data: the receive pane
+
+    main.SetDispStop(1);
+    sub.SetDispStop(1);
+    ASSERT_TRUE(m_a.Write("more"));
+    EXPECT_EQ(m_b.Read(4), "more");
+    ASSERT_TRUE(m_b.Write("back"));
+    EXPECT_EQ(m_a.Read(4), "back");
+    // A later block forwarded means the passes of those blocks are over.
+    ASSERT_TRUE(m_a.Write("x"));
+    EXPECT_EQ(m_b.Read(1), "x");
+    ASSERT_TRUE(m_b.Write("y"));
+    EXPECT_EQ(m_a.Read(1), "y");
+
+    EXPECT_EQ(main.GetRxData(), "hello");
+    EXPECT_EQ(main.GetRxDataCopy(), "hello");
+    EXPECT_EQ(main.GetDispText(DISP_HEX), "68 65 6c 6c 6f ");
+    EXPECT_EQ(sub.GetRxData(), "world");
+    EXPECT_EQ(sub.GetRxDataCopy(), "world");
+    EXPECT_EQ(m_txSink.State().text, "hello");
+    EXPECT_EQ(m_txSink.State().appends.size(), 1u);
+    EXPECT_EQ(m_rxSink.State().text, "world");
+    EXPECT_EQ(m_rxSink.State().appends.size(), 1u);
+    EXPECT_EQ(m_recorder.Count(), 0u);
+}
+
+// A message box service whose boxes stay up until the test dismisses them.
+class HeldMessageBoxes : public MessageBoxService {
+public:
+    HeldMessageBoxes() : m_previous(GetMessageBoxService()) { SetMessageBoxService(this); }
+    ~HeldMessageBoxes() override {
+        Dismiss(1 << 30);
+        SetMessageBoxService(m_previous);
+    }
+
+    MsgResult Show(const MessageRequest& request) override {
+        std::unique_lock lock(m_mutex);
+        m_requests.push_back(request);
+        const std::size_t mine = m_requests.size();
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return m_dismissed >= mine; });
+        return MsgResult::Ok;
+    }
+    bool WaitShown(std::size_t count) {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, 20s, [&] { return m_requests.size() >= count; });
+    }
+    void Dismiss(std::size_t count) {
+        std::lock_guard lock(m_mutex);
+        m_dismissed = count;
+        m_changed.notify_all();
+    }
+    std::vector<MessageRequest> Requests() {
+        std::lock_guard lock(m_mutex);
+        return m_requests;
+    }
+
+private:
+    MessageBoxService* m_previous;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<MessageRequest> m_requests;
+    std::size_t m_dismissed = 0;
+};
+
+TEST_F(CommThreadTest, ForwardingToAClosedPortShowsAnErrorPerBlockAndStopStillWorks) {
+    HeldMessageBoxes boxes;
+    ASSERT_TRUE(GetComPort(2).Close());
+    CCommChannel& main = GetMainChannel();
+    main.StartLineMonitorMain();
+
+    ASSERT_TRUE(m_a.Write("x"));
+    ASSERT_TRUE(boxes.WaitShown(1));
+    const MessageRequest box = boxes.Requests()[0];
+    EXPECT_EQ(box.text, Cp932(u8"　Write Block Error　！！　"));
+    EXPECT_EQ(box.caption, Cp932(u8"　ＣＯＭ　ＥＲＲＯＲ　"));
+    EXPECT_EQ(box.icon, MsgIcon::Stop);
+    EXPECT_TRUE(box.systemModal);
+
+    // The next block, read after the first box is dismissed, raises its own.
+    ASSERT_TRUE(m_a.Write("y"));
+    boxes.Dismiss(1);
+    ASSERT_TRUE(boxes.WaitShown(2));
+    // Stop while the thread sits in the second box.
+    main.SetRun(0);
+    boxes.Dismiss(2);
+    main.WaitCommThread();
+    EXPECT_FALSE(main.m_pCommThread.IsRecorded());
+    EXPECT_EQ(boxes.Requests().size(), 2u);
+    // The display goes on after a failed forward.
+    EXPECT_EQ(main.GetRxData(), "xy");
+    EXPECT_EQ(m_txSink.State().text, "xy");
+}
+
+// ---- test frames ----
+
+std::string Frame(std::uint32_t size, const std::string& data) {
+    std::string frame = "\x05";
+    for (int i = 0; i < 4; ++i) {
+        frame += static_cast<char>((size >> (8 * i)) & 0xFF);
+    }
+    return frame + "\x02" + data + "\x03";
+}
+
+std::string Verdict(long total, long ng, long size) {
+    char line[128];
+    std::snprintf(line, sizeof line, "Total= %9ld,    OK= %9ld,    NG= %9ld,   DataSize= %5ld\r\n",
+                  total, total - ng, ng, size);
+    return line;
+}
+
+struct FrameCase {
+    const char* name;
+    std::string before; // received normally before test reception begins
+    std::string bytes;  // what arrives in test reception
+    int verdicts;
+    std::string shown;
+    long total;
+    long ng;
+};
+
+void PrintTo(const FrameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const FrameCase kFrameCases[] = {
+    {"Good", "", Frame(4, "5555"), 1, Verdict(1, 0, 4) + "5555", 1, 0},
+    {"WrongSize", "", Frame(5, "5555"), 1, Verdict(1, 1, 4) + "5555", 1, 1},
+    {"UnequalBytes", "", Frame(4, "5565"), 1, Verdict(1, 1, 4) + "5565", 1, 1},
+    {"ZeroDataBytes", "", Frame(0, ""), 1, Verdict(1, 0, 0), 1, 0},
+    {"BytesFF", "", Frame(3, "\xff\xff\xff"), 1, Verdict(1, 0, 3) + "\xff\xff\xff", 1, 0},
+    {"EtxWithoutStx", "xyz", "\x03", 1, Verdict(1, 1, 3) + "xyz", 1, 1},
+    {"TwoEtxInARow", "", Frame(2, "77") + "\x03", 2, Verdict(2, 0, 2) + "77", 2, 0},
+    {"StrayBytesBeforeStx", "", "zz" + Frame(2, "11"), 1, Verdict(1, 0, 2) + "11", 1, 0},
+    {"LargeFrame", "", Frame(256, std::string(256, '5')), 1,
+     Verdict(1, 0, 256) + std::string(256, '5'), 1, 0},
+};
+
+class TestFrames : public CommThreadTest, public ::testing::WithParamInterface<FrameCase> {};
+
+TEST_P(TestFrames, VerdictIsShown) {
+    const FrameCase& c = GetParam();
+    CCommChannel& main = GetMainChannel();
+    main.AppendRxBlock(reinterpret_cast<const BYTE*>(c.before.data()), c.before.size());
+    main.SetRxMode(RX_TEST);
+    main.StartCommThread();
+    ASSERT_TRUE(m_a.Write(c.bytes));
+    ASSERT_TRUE(m_rxSink.WaitUntil([&c](const PaneState& state) {
+        return state.replaces == c.verdicts && state.text == c.shown;
+    })) << m_rxSink.State().text;
+    EXPECT_EQ(main.GetTestTotal(), c.total);
+    EXPECT_EQ(main.GetTestNG(), c.ng);
+    // Test reception never fills the display forms.
+    EXPECT_EQ(main.GetDispText(DISP_TEXT), c.before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TestFrames, ::testing::ValuesIn(kFrameCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommThreadTest, LeavingTestReceptionAppendsAfterTheVerdict) {
+    CCommChannel& main = GetMainChannel();
+    main.SetRxMode(RX_TEST);
+    main.StartCommThread();
+    ASSERT_TRUE(m_a.Write(Frame(1, "9")));
+    ASSERT_TRUE(m_rxSink.WaitForText(Verdict(1, 0, 1) + "9"));
+    main.SetRxMode(RX_NORMAL);
+    // A byte may still be taken as frame data until the thread has seen the
+    // mode: send one at a time, each once the previous one has been taken, until
+    // one shows up as normal data.
+    std::string sent;
+    bool shown = false;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!shown && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_TRUE(m_a.Write("A"));
+        sent += "A";
+        const std::size_t rawSize = 1 + sent.size();
+        bool taken = false;
+        while (!taken && std::chrono::steady_clock::now() < deadline) {
+            shown = m_rxSink.WaitUntil(
+                [](const PaneState& state) { return !state.appends.empty(); }, 20ms);
+            taken = shown || main.GetRxDataSize() == rawSize;
+        }
+    }
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(m_rxSink.State().text, Verdict(1, 0, 1) + "9A");
+    // The raw data still holds the frame's byte, the forms only the new one.
+    EXPECT_EQ(main.GetRxData(), "9" + sent);
+    EXPECT_EQ(main.GetDispText(DISP_TEXT), "A");
+}
+
+// ---- a device that goes away ----
+
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+TEST_F(CommThreadTest, HungUpDeviceNeitherSpinsNorStopsTheThread) {
+    CCommChannel& main = GetMainChannel();
+    main.StartCommThread();
+    ASSERT_TRUE(m_a.Write("ok"));
+    ASSERT_TRUE(m_rxSink.WaitForText("ok"));
+    m_a.CloseMaster();
+    // Watch the idle thread for a while: a spinning pass would burn a whole
+    // processor; waiting passes cost next to nothing.
+    const double cpuBefore = ProcessCpuSeconds();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    std::mutex mutex;
+    std::condition_variable never;
+    std::unique_lock lock(mutex);
+    never.wait_for(lock, 600ms, [] { return false; });
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    EXPECT_LT(ProcessCpuSeconds() - cpuBefore, wall * 0.3);
+    EXPECT_TRUE(main.m_pCommThread.IsRunning());
+    // A device behind another number still works for the same thread.
+    ASSERT_TRUE(GetComPort(3).Open(3));
+    SetMainComNo(3);
+    ASSERT_TRUE(m_c.Write("!"));
+    ASSERT_TRUE(m_rxSink.WaitForText("ok!"));
+    main.SetRun(0);
+    main.WaitCommThread();
+    EXPECT_EQ(m_recorder.Count(), 0u);
+}
+
+} // namespace
+} // namespace ruvo
