@@ -14,8 +14,10 @@
 namespace ruvo {
 
 enum class MsgIcon { None, Stop, Exclamation, Question, Information };
-enum class MsgButtons { Ok, OkCancel };
-enum class MsgResult { Ok, Cancel };
+enum class MsgButtons { Ok, OkCancel, YesNoCancel };
+// A service answers Ok or Cancel to Ok/OkCancel boxes and Yes, No or Cancel to
+// YesNoCancel boxes; a caller of a YesNoCancel box takes Ok as Yes.
+enum class MsgResult { Ok, Cancel, Yes, No };
 
 struct MessageRequest {
     std::string text;    // CP932

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringDecoder>
 #include <QThread>
 
@@ -54,6 +55,12 @@ MsgResult QtMessageBoxService::ShowOnUiThread(const MessageRequest& request) {
     box.setIcon(ToQtIcon(request.icon));
     if (request.buttons == MsgButtons::OkCancel) {
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    } else if (request.buttons == MsgButtons::YesNoCancel) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("ｷｬﾝｾﾙ"));
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
@@ -61,7 +68,17 @@ MsgResult QtMessageBoxService::ShowOnUiThread(const MessageRequest& request) {
         box.setWindowModality(Qt::ApplicationModal);
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     }
-    return box.exec() == QMessageBox::Cancel ? MsgResult::Cancel : MsgResult::Ok;
+    switch (box.exec()) {
+    case QMessageBox::Cancel:
+        return MsgResult::Cancel;
+    case QMessageBox::Yes:
+        return MsgResult::Yes;
+    case QMessageBox::No:
+        return MsgResult::No;
+    default:
+        // Escape or the close box of a box without Cancel.
+        return request.buttons == MsgButtons::YesNoCancel ? MsgResult::Cancel : MsgResult::Ok;
+    }
 }
 
 } // namespace ruvo

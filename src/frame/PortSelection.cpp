@@ -1,0 +1,233 @@
+#include "frame/PortSelection.h"
+
+#include "app/BeepService.h"
+#include "app/Cp932.h"
+#include "app/MessageBoxService.h"
+#include "frame/ComParamBar.h"
+#include "frame/FrameAccess.h"
+#include "port/ComPort.h"
+#include "port/PortMap.h"
+#include "receive/CommChannel.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QStringDecoder>
+
+#include <cerrno>
+
+namespace ruvo {
+
+namespace {
+
+bool IsPortNumber(int n) {
+    return n >= 1 && n <= COM_PORT_MAX;
+}
+
+CPortSelection* g_portSelection = nullptr;
+
+QString FromCp932(const char* text) {
+    QStringDecoder decoder("windows-31j");
+    return decoder(QByteArrayView(text));
+}
+
+} // namespace
+
+CPortSelection::CPortSelection(CComParamBar* bar, QObject* parent)
+    : QObject(parent), m_bar(bar), m_mainPrompt(bar->MainPortCombo()->statusTip()),
+      m_mainTip(bar->MainPortCombo()->toolTip()), m_subPrompt(bar->SubPortCombo()->statusTip()),
+      m_subTip(bar->SubPortCombo()->toolTip()) {
+    connect(bar->MainPortCombo(), &QComboBox::activated, this,
+            &CPortSelection::OnMainPortSelChange);
+    connect(bar->SubPortCombo(), &QComboBox::activated, this, &CPortSelection::OnSubPortSelChange);
+    UpdateDeviceTips();
+    g_portSelection = this;
+}
+
+CPortSelection::~CPortSelection() {
+    if (g_portSelection == this) {
+        g_portSelection = nullptr;
+    }
+}
+
+CPortSelection* GetPortSelection() {
+    return g_portSelection;
+}
+
+void CPortSelection::SetMainPortNo(int n) {
+    if (!IsPortNumber(n)) {
+        AppMessageBox(Cp932(u8" ポート　No　が　不正です　!!"));
+        return;
+    }
+    m_nMainPort = static_cast<WORD>(n);
+}
+
+void CPortSelection::SetSubPortNo(int n) {
+    if (!IsPortNumber(n)) {
+        AppMessageBox(Cp932(u8" ポート　No　が　不正です　!!"));
+        return;
+    }
+    m_nSubPort = static_cast<WORD>(n);
+}
+
+void CPortSelection::SelectMainPort(int n) {
+    const WORD port = static_cast<WORD>(IsPortNumber(n) ? n : 1);
+    m_bar->MainPortCombo()->setCurrentIndex(port - 1);
+    OpenWithReason(port, false);
+    m_bar->ParamStatusLabel()->setText(FromCp932(GetComPort(port).GetParamText()));
+}
+
+void CPortSelection::OnMainPortSelChange(int index) {
+    const int n = index + 1;
+    if (!IsPortNumber(n)) {
+        return;
+    }
+    FrameAccess* frame = GetFrameAccess();
+    if (frame && frame->IsLineMonitor() && n == m_nSubPort) {
+        m_bar->MainPortCombo()->setCurrentIndex(m_nMainPort - 1);
+        AppMessageBox(Cp932(u8"サブポートが使用しています。　！！　"));
+        return;
+    }
+    GetComPort(m_nMainPort).Close();
+    m_nMainPort = static_cast<WORD>(n);
+    SetMainComNo(m_nMainPort);
+    OpenWithReason(m_nMainPort, true);
+    UpdateStatusLine();
+}
+
+void CPortSelection::OnSubPortSelChange(int index) {
+    const int n = index + 1;
+    if (!IsPortNumber(n)) {
+        return;
+    }
+    if (n == m_nMainPort) {
+        m_bar->SubPortCombo()->setCurrentIndex(m_nSubPort - 1);
+        AppMessageBox(Cp932(u8"メインポートが使用しています。　！！　"));
+        return;
+    }
+    // With equal global numbers the sub port object is the main port: it stays open.
+    if (GetSubComNo() != GetMainComNo()) {
+        GetComPort(m_nSubPort).Close();
+    }
+    m_nSubPort = static_cast<WORD>(n);
+    SetSubComNo(m_nSubPort);
+    if (!OpenSubPort(m_nSubPort)) {
+        return;
+    }
+    CCommChannel& main = GetMainChannel();
+    CCommChannel& sub = GetSubChannel();
+    main.SetRun(0);
+    main.WaitCommThread();
+    sub.SetRun(0);
+    sub.WaitCommThread();
+    main.StartLineMonitorMain();
+    sub.StartLineMonitorSub();
+}
+
+bool CPortSelection::OpenSubPort(WORD n) {
+    if (!OpenWithReason(n, true)) {
+        SetSubLabel(QStringLiteral("XXXXXX"));
+        return false;
+    }
+    CComPort& sub = GetComPort(n);
+    sub.CopySettings(GetComPort(m_nMainPort));
+    sub.SetState();
+    sub.SetTimeouts();
+    SetSubLabel(QStringLiteral("Sub Port"));
+    return true;
+}
+
+bool CPortSelection::OnCommParam() {
+    CComPort& main = GetComPort(m_nMainPort);
+    FrameAccess* frame = GetFrameAccess();
+    if (!main.ConfigDialog(frame ? frame->FrameWidget() : nullptr)) {
+        return false;
+    }
+    UpdateStatusLine();
+    if (!frame || !frame->IsLineMonitor()) {
+        return true;
+    }
+    CComPort& sub = GetComPort(GetSubComNo());
+    if (!sub.IsOpen()) {
+        AppMessageBox(Cp932(u8"サブポートが有効ではありません　！！　\t\t\t\t\r\n"
+                            u8"ポートの設定をしてください"));
+        return true;
+    }
+    sub.CopySettings(main);
+    sub.SetState();
+    sub.SetTimeouts();
+    return true;
+}
+
+void CPortSelection::UpdateStatusLine() {
+    m_bar->ParamStatusLabel()->setText(FromCp932(GetComPort(m_nMainPort).GetParamText()));
+}
+
+void CPortSelection::UpdateDeviceTips() {
+    const PortMap& map = GetPortMap();
+    for (QComboBox* combo : {m_bar->MainPortCombo(), m_bar->SubPortCombo()}) {
+        for (int i = 0; i < combo->count() && i < COM_PORT_MAX; ++i) {
+            const QString device = QString::fromStdString(map.Describe(static_cast<WORD>(i + 1)));
+            combo->setItemData(i, device, Qt::ToolTipRole);
+            combo->setItemData(i, device, Qt::StatusTipRole);
+        }
+    }
+    // The fixed prompt of a selector stays; the device of its current entry
+    // follows it.
+    auto tipOfCurrent = [&map](QComboBox* combo, const QString& prompt, const QString& tip) {
+        const QString device =
+            QString::fromStdString(map.Describe(static_cast<WORD>(combo->currentIndex() + 1)));
+        combo->setStatusTip(prompt.isEmpty() ? device : prompt + QStringLiteral("  -  ") + device);
+        combo->setToolTip(tip.isEmpty() ? device : tip + QLatin1Char('\n') + device);
+    };
+    tipOfCurrent(m_bar->MainPortCombo(), m_mainPrompt, m_mainTip);
+    tipOfCurrent(m_bar->SubPortCombo(), m_subPrompt, m_subTip);
+}
+
+std::string CPortSelection::FailureReason(WORD n, bool wasOpen) {
+    const std::string name = "COM" + std::to_string(n);
+    if (wasOpen) {
+        return name + ": already open";
+    }
+    const CComPort& port = GetComPort(n);
+    const PortError error = port.LastError();
+    if (!error.IsError()) {
+        return {};
+    }
+    std::string text = name + ": " + error.message;
+    if (error.err == EACCES || error.err == EPERM) {
+        const std::string hint = PermissionHint(port.DevicePath());
+        if (!hint.empty()) {
+            text += " - " + hint;
+        }
+    }
+    return text;
+}
+
+bool CPortSelection::OpenWithReason(WORD n, bool beep) {
+    CComPort& port = GetComPort(n);
+    const bool wasOpen = port.IsOpen();
+    const bool opened = port.Open(n);
+    if (!opened && beep) {
+        Beep(kBeepFreq, kBeepMs);
+    }
+    // The fixed box (if any) has been dismissed by now; the reason follows it,
+    // and so does a line setting the device would not take.
+    const std::string reason = opened ? FailureReason(n, false) : FailureReason(n, wasOpen);
+    if (!reason.empty()) {
+        ShowStatus(reason);
+    }
+    UpdateDeviceTips();
+    return opened;
+}
+
+void CPortSelection::SetSubLabel(const QString& text) {
+    m_bar->SubPortLabel()->setText(text);
+}
+
+void CPortSelection::ShowStatus(const std::string& textUtf8) {
+    if (FrameAccess* frame = GetFrameAccess()) {
+        frame->SetStatusText(Utf8ToCp932(textUtf8));
+    }
+}
+
+} // namespace ruvo
