@@ -18,13 +18,26 @@
 //
 // Lines are displayed lines: the view wraps at its width (no horizontal scroll
 // bar) and every line operation counts a wrapped line as several. Line
-// operations lay out the document as far as they need.
+// operations read the widget's own layout, so they always agree with what is
+// shown. The layer wraps text it puts into the widget itself, at blanks or
+// else anywhere: each displayed line becomes one widget block, ended by a
+// "soft" break that stands for no byte. So the widget never has to lay out a
+// block longer than one line (the display forms without line breaks would
+// otherwise be one block of 100000 characters, laid out whole at every
+// update). Text the operator types into a line is wrapped by the widget
+// within that line; a width change re-wraps everything shortly after.
+// Soft breaks are invisible to the byte operations: copying leaves them out,
+// and Delete / Backspace step over them.
 //
-// Edits the operator makes in the widget (typing, paste, Delete, undo) are
+// Edits the operator makes in the widget (typing, paste, cut, Delete) are
 // carried back into the bytes: new characters are encoded to CP932 (a typed
 // line break becomes CR LF). With SetInputAcceptsOnlyCp932(true) characters
 // that have no CP932 form are refused with the system bell, so the text always
-// has a byte form.
+// has a byte form. Undo works on the bytes (the widget's own undo is off), so
+// undoing a deletion brings back exactly the bytes deleted, undecodable ones
+// and lone line ends included. A change that cannot be undone (received data,
+// SetWindowText) empties the undo history, since older records would point at
+// positions that no longer hold their text.
 //
 // Positions beyond the text are clamped; nothing here fails. UI thread only.
 
@@ -37,6 +50,7 @@
 #include <vector>
 
 class QMimeData;
+class QTimer;
 
 namespace ruvo {
 
@@ -92,15 +106,36 @@ public:
     // ---- margins in pixels ----
     void SetMargins(int left, int right);
 
+    // ---- undo (byte level; also bound to the standard undo/redo keys) ----
+    bool CanUndo() const { return !m_undo.empty(); }
+    bool CanRedo() const { return !m_redo.empty(); }
+    void Undo();
+    void Redo();
+    void EmptyUndoBuffer();
+
+    // The bytes themselves, without a copy.
+    const std::string& Text() const { return m_text; }
+
     // ---- received-data support for the display sinks ----
-    // Removes the first `bytes` bytes without undo (rounded down to a character
-    // start); the selection keeps pointing at the same characters.
+    // Inserts at the end without undo; the caret and selection stay.
+    void AppendBytes(std::string_view text);
+    // Removes exactly the first `bytes` bytes without undo; when the cut falls
+    // inside a double-byte character its remaining byte shows on its own.
     void RemoveFront(int bytes);
-    // Index into the channel's received data of the byte shown by the view's
-    // first display cell: how many received bytes have left the view at the
-    // front. Set by the sink; reset to 0 by SetWindowText.
-    std::size_t GetFirstDataIndex() const { return m_firstDataIndex; }
-    void SetFirstDataIndex(std::size_t index) { m_firstDataIndex = index; }
+    // SetWindowText for the display sinks: not announced as an outside
+    // replacement (windowTextReplaced), so the sink keeps what it has pending.
+    void SetWindowTextQuietly(std::string_view text);
+    // Groups several changes into one widget update (layout runs once at
+    // EndBatch). Calls nest.
+    void BeginBatch();
+    void EndBatch();
+    // Where the view's text starts in the whole text its display sink shows
+    // (DisplaySink.h): the number of bytes that have left the view at the front
+    // since the last replacement. Position p of the view is position
+    // GetTextStart() + p of the whole text. Set by the sink; SetWindowText
+    // resets it to 0.
+    std::size_t GetTextStart() const { return m_textStart; }
+    void SetTextStart(std::size_t start) { m_textStart = start; }
 
     // ---- input ----
     // Refuse (bell) typed, pasted or dropped characters without a CP932 form.
@@ -116,24 +151,88 @@ public:
     // The font both panes use: "MS PGothic", then "IPAPGothic", then the default.
     static QFont PaneFont();
 
+signals:
+    // SetWindowText was called by someone other than a display sink.
+    void windowTextReplaced();
+
 protected:
+    // Input that goes through these is checked for the CP932 form and the limit;
+    // the receive view filters further before calling them.
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    QMimeData* createMimeDataFromSelection() const override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
-    class ByteMap;
+    struct UndoRecord {
+        int pos;             // byte position of the change
+        std::string removed; // bytes that were there
+        std::string added;   // bytes put there
+        bool typing;         // may merge with the next typed or deleted bytes
+    };
+    enum class UndoMode { Record, Clear, Keep };
+    struct Change; // a planned replacement of a byte range
+
     void OnContentsChange(int position, int charsRemoved, int charsAdded);
-    void ReplaceBytes(int byteStart, int byteEnd, std::string_view bytes, bool canUndo);
-    bool RefuseInput(const QString& text);
+    Change Plan(int byteStart, int byteEnd, std::string_view bytes) const;
+    Change PlanUnits(int u0, int u1, std::string_view head, std::string_view bytes,
+                     std::string_view tail) const;
+    // Re-wraps the line the change starts in together with the new text.
+    void WrapChange(Change& change) const;
+    void Wrap(QString& chars, std::vector<std::int32_t>& starts) const;
+    qreal Advance(QChar c) const;
+    qreal WrapWidth() const;
+    void RewrapAll();
+    void Commit(const Change& change);
+    // currentLength: how many characters the widget now shows in place of the
+    // change's range, less the kept head and tail.
+    void ApplyToWidget(const Change& change, int currentLength);
+    void ReplaceBytes(int byteStart, int byteEnd, std::string_view bytes, UndoMode mode);
+    void Record(UndoRecord record);
+    void PlaceCaret(int bytePos);
+    void Select(int anchorByte, int caretByte);
+    void InvalidateLines() { m_linesValid = false; }
+    void BuildLineCache() const;
+    // Displayed line -> widget positions [start, end) of its characters.
+    bool WidgetLine(int line, int& start, int& end) const;
+    int LineOfWidgetPos(int widgetPos) const;
+    int UnitCount() const { return static_cast<int>(m_units.size()); }
+    int UnitByte(int unit) const;
+    QChar UnitChar(int unit) const;
+    bool IsSoftBreak(int unit) const;
+    // First character of the displayed line (block) that holds unit.
+    int LineStartUnit(int unit) const;
+    // Whether inserting `text` over the selection is allowed (form and limit).
+    bool AcceptsInsertion(const QString& text) const;
 
     std::string m_text;
-    ByteMap* m_map;
+    // Byte index (+ m_unitShift) at which each widget character begins.
+    std::vector<std::int32_t> m_units;
+    std::int32_t m_unitShift = 0;
     int m_limit;
-    std::size_t m_firstDataIndex = 0;
+    std::size_t m_textStart = 0;
     bool m_onlyCp932 = false;
     int m_applying = 0; // > 0 while the layer itself changes the widget
+    int m_batch = 0;
+    // A caret placed during a batch, applied when it ends (the layout is stale
+    // until then): anchor and caret byte positions, -1 for none.
+    int m_deferredAnchor = -1;
+    int m_deferredCaret = -1;
+    bool m_deferredScroll = false;
+    std::vector<UndoRecord> m_undo;
+    std::vector<UndoRecord> m_redo;
+    // First displayed line of each block, built on demand.
+    mutable std::vector<int> m_blockFirstLine;
+    mutable int m_lineCount = 1;
+    mutable bool m_linesValid = false;
+    // Widths of characters in the current font, for wrapping.
+    mutable std::vector<float> m_advanceCache;
+    QTimer* m_rewrapTimer;
+    int m_wrappedWidth = -1;
 };
 
 } // namespace ruvo

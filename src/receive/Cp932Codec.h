@@ -1,0 +1,49 @@
+#pragma once
+// CP932 bytes <-> widget text for the panes and dialogs, one character at a time.
+//
+// The tables are built once from Qt's "windows-31j" converter: every single
+// byte and every lead/trail pair is decoded on its own, and a byte or pair that
+// does not decode to exactly one UTF-16 unit is shown as U+FFFD. So each
+// character of a piece maps to exactly one widget character, which is what lets
+// the edit view count positions in bytes. A lead byte pairs only with a trail
+// byte (0x40-0x7E, 0x80-0xFC) that follows it in the same piece; otherwise it
+// stands alone (as U+FFFD). CR LF, a lone CR and a lone LF each become one
+// line break ('\n' in the widget text). The zero byte shows as U+FFFD too.
+//
+// Encoding turns a widget line break (U+2029 or '\n') into CR LF; a character
+// without a CP932 form becomes '?'. Nothing here fails. Thread safe.
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ruvo::cp932 {
+
+inline bool IsLeadByte(unsigned char b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+inline bool IsTrailByte(unsigned char b) {
+    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
+// Decodes `bytes` as one piece: appends its widget text to `out` and, for each
+// widget character, base + the offset of its first byte to `starts`.
+void DecodePiece(std::string_view bytes, QString& out, std::vector<std::int32_t>& starts,
+                 std::int32_t base);
+
+// The widget character of the bytes of exactly one character; a line break
+// gives QChar::ParagraphSeparator (what the widget reports for a break).
+QChar DecodeUnit(std::string_view unit);
+
+// True when every character of `text` has a CP932 form (line breaks do).
+bool HasForm(const QString& text);
+
+std::string EncodeWidgetText(const QString& text);
+
+// Plain conversions for read-only fields (no position mapping needed).
+QString ToQString(std::string_view bytes);
+
+} // namespace ruvo::cp932

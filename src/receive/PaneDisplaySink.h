@@ -1,0 +1,94 @@
+#pragma once
+// The display sink of one pane (DisplaySink.h): takes the updates a worker makes
+// and applies them to the pane's edit view on the UI thread.
+//
+// How it works. The worker's calls only merge the update into what is pending,
+// under a mutex: a replacement discards everything pending before it, appends
+// are concatenated, and the length the pane may keep is tracked, so pending
+// text that could never be shown is cut off at once (pending memory stays
+// within about twice the pane's limit whatever the data rate). The first update
+// after an apply posts one queued call to the UI thread, which starts a single
+// shot timer; it fires no sooner than ~16 ms after the previous apply ended (or
+// as long as that apply took, if longer), so the UI thread always gets time
+// for input and painting. An apply is one batched change of the view: either
+// append at the end and drop the oldest bytes at the front, or, when what is
+// pending alone fills the pane, one replacement by its end. The view's text
+// start (CEditView::GetTextStart) follows every byte that leaves at the front.
+//
+// Destroy the sink (or unregister it) only after the workers that use it have
+// ended. A view that goes away first is simply no longer updated. An outside
+// SetWindowText on the view (a clear command) discards what is pending.
+// Nothing here fails.
+
+#include "receive/DisplaySink.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace ruvo {
+
+class CEditView;
+
+class PaneDisplaySink : public QObject, public DisplaySink {
+    Q_OBJECT
+public:
+    static constexpr int kIntervalMs = 16;
+
+    explicit PaneDisplaySink(CEditView* view, QObject* parent = nullptr);
+    ~PaneDisplaySink() override;
+
+    // ---- worker side (any thread) ----
+    void SetTextLimit(std::size_t chars) override;
+    void ReplaceText(std::string_view text) override;
+    void AppendText(std::string_view text) override;
+    void ReplaceTextFrom(std::string_view text, std::size_t firstPos) override;
+    void AppendTextKeeping(std::string_view text, std::size_t keep) override;
+
+    // ---- UI thread ----
+    // Applies what is pending now (tests; readers that need the newest text).
+    void Flush();
+    void DiscardPending();
+    bool HasPending() const;
+    // How many applies have changed the view so far.
+    std::size_t ApplyCount() const { return m_applyCount; }
+    // Bytes held in the pending text right now (memory bound checks).
+    std::size_t PendingBytes() const;
+
+private:
+    struct Pending {
+        bool any = false;
+        bool replace = false;         // the view's text is replaced
+        std::size_t replaceStart = 0; // whole-text position of the replacement
+        std::string text;             // bytes to show; its front may be cut off
+        std::size_t dropped = 0;      // bytes cut off the front of text
+        std::size_t total = 0;        // all bytes handed over: text + dropped
+        std::size_t maxLength = 0;    // the view keeps at most this much afterwards
+        bool caretToEnd = false;      // an append came: caret to the end, scrolled
+        bool limitChanged = false;
+    };
+
+    void PostLocked();
+    void Schedule();
+    void Apply();
+    void Compact(Pending& p) const;
+
+    QPointer<CEditView> m_view;
+    mutable std::mutex m_mutex;
+    Pending m_pending;
+    std::size_t m_limit;
+    bool m_posted = false;
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_nextApplyMs = 0;
+    std::size_t m_applyCount = 0;
+};
+
+} // namespace ruvo
