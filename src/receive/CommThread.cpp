@@ -56,14 +56,15 @@ private:
     }
 
     // Waits (at most the pass's bound) until something can be read; the number
-    // of bytes waiting, at most one buffer.
+    // of bytes waiting, at most one buffer. Waiting first costs one poll when
+    // data is flowing and saves the count when the port is idle.
     static std::size_t WaitingBytes(CComPort& port) {
-        std::size_t n = port.GetInQueueCount();
-        if (n == 0 && port.WaitForData(COMM_DATA_WAIT_MS)) {
-            // Readable but counted as none: read one byte (bounded by the read
-            // time-outs), so that such a device can never make the pass spin.
-            n = std::max<std::size_t>(port.GetInQueueCount(), 1);
+        if (!port.WaitForData(COMM_DATA_WAIT_MS)) {
+            return 0;
         }
+        // Readable but counted as none: read one byte (bounded by the read
+        // time-outs), so that such a device can never make the pass spin.
+        const std::size_t n = std::max<std::size_t>(port.GetInQueueCount(), 1);
         return std::min(n, COMM_RX_BUFFER_SIZE);
     }
 

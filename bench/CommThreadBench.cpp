@@ -1,0 +1,252 @@
+// Throughput, latency, idle cost and memory of the communication thread over
+// real pseudo-terminals. Prints one line per figure, "name: value unit":
+//   rx_MBps                   one thread reading a pty, converting, handing to
+//                             a sink that discards
+//   forward_MBps              line monitor forwarding from one pty pair to another
+//   forward_latency_us_p50    one-byte message from the far end of the main port
+//                             to the far end of the sub port (two pty hops
+//                             included), median
+//   idle_cpu_percent          both line-monitor threads on idle ports for 5 s
+//   rx_memory_bytes_per_byte  growth of resident memory per received byte over
+//                             64 MiB received
+// Build without sanitizers (Release) to measure.
+
+#include "app/MessageBoxService.h"
+#include "port/ComPort.h"
+#include "port/PortMap.h"
+#include "receive/CommChannel.h"
+#include "receive/DisplaySink.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <sys/resource.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace ruvo;
+using Clock = std::chrono::steady_clock;
+
+// The far end of one pseudo-terminal: the port opens the slave path.
+struct Pty {
+    int master = -1;
+    std::string slavePath;
+    Pty() {
+        int slave = -1;
+        char name[256] = {};
+        if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+            std::perror("openpty");
+            std::exit(1);
+        }
+        termios raw{};
+        ::tcgetattr(slave, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(slave, TCSANOW, &raw);
+        ::close(slave);
+        slavePath = name;
+    }
+    ~Pty() { ::close(master); }
+    void WriteAll(const char* p, std::size_t n) const {
+        while (n > 0) {
+            const ssize_t w = ::write(master, p, n);
+            if (w > 0) {
+                p += w;
+                n -= static_cast<std::size_t>(w);
+            } else if (w < 0 && errno != EINTR && errno != EAGAIN) {
+                std::perror("write");
+                std::exit(1);
+            }
+        }
+    }
+    // Reads and throws away n bytes.
+    void Drain(std::size_t n) const {
+        static thread_local std::vector<char> buffer(1 << 16);
+        while (n > 0) {
+            const ssize_t r = ::read(master, buffer.data(), std::min(buffer.size(), n));
+            if (r > 0) {
+                n -= static_cast<std::size_t>(r);
+            } else if (r < 0 && errno != EINTR && errno != EAGAIN) {
+                std::perror("read");
+                std::exit(1);
+            }
+        }
+    }
+};
+
+// Counts what it is handed and throws it away.
+class CountingSink : public DisplaySink {
+public:
+    void SetTextLimit(std::size_t) override {}
+    void ReplaceText(std::string_view) override {}
+    void AppendText(std::string_view text) override { Add(text.size()); }
+    void AppendTextKeeping(std::string_view text, std::size_t) override { Add(text.size()); }
+    void WaitFor(std::size_t total) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_total >= total; });
+    }
+    void Reset() {
+        std::lock_guard lock(m_mutex);
+        m_total = 0;
+    }
+
+private:
+    void Add(std::size_t n) {
+        std::lock_guard lock(m_mutex);
+        m_total += n;
+        m_changed.notify_all();
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::size_t m_total = 0;
+};
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+long ResidentBytes() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(f);
+    }
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+std::vector<char> Pattern(std::size_t n) {
+    std::vector<char> data(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        data[i] = static_cast<char>(0x20 + (i * 7) % 95);
+    }
+    return data;
+}
+
+// Writes total bytes to the far end in big writes from a thread of its own.
+void Feed(const Pty& pty, std::size_t total) {
+    static const std::vector<char> block = Pattern(1 << 16);
+    while (total > 0) {
+        const std::size_t n = std::min(total, block.size());
+        pty.WriteAll(block.data(), n);
+        total -= n;
+    }
+}
+
+double Seconds(Clock::time_point from) {
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+void Stop(CCommChannel& channel) {
+    channel.SetRun(0);
+    channel.WaitCommThread();
+}
+
+// Normal reception in DISP_TEXT: the sink sees one byte per received byte.
+double ReceiveRun(const Pty& main, CountingSink& sink, std::size_t total) {
+    CCommChannel& channel = GetMainChannel();
+    sink.Reset();
+    channel.StartCommThread();
+    const auto start = Clock::now();
+    std::thread writer([&] { Feed(main, total); });
+    sink.WaitFor(total);
+    const double seconds = Seconds(start);
+    writer.join();
+    Stop(channel);
+    return seconds;
+}
+
+} // namespace
+
+int main() {
+    Pty a;
+    Pty b;
+    GetPortMap().SetEntry(1, a.slavePath);
+    GetPortMap().SetEntry(2, b.slavePath);
+    SetMainComNo(1);
+    SetSubComNo(2);
+    if (!GetComPort(1).Open(1) || !GetComPort(2).Open(2)) {
+        std::fprintf(stderr, "cannot open the pseudo-terminals\n");
+        return 1;
+    }
+    CountingSink receiveSink;
+    CountingSink sendSink;
+    SetDisplaySink(DisplayPane::Receive, &receiveSink);
+    SetDisplaySink(DisplayPane::Send, &sendSink);
+    CCommChannel& main = GetMainChannel();
+    CCommChannel& sub = GetSubChannel();
+    main.SetDispMode(DISP_TEXT);
+    sub.SetDispMode(DISP_TEXT);
+
+    // Memory first, while the heap is fresh: 64 MiB received and kept.
+    constexpr std::size_t kMemoryBytes = 64u << 20;
+    ReceiveRun(a, receiveSink, 1u << 20); // warm-up: threads, buffers, tables
+    main.ClearRxText();
+    const long residentBefore = ResidentBytes();
+    ReceiveRun(a, receiveSink, kMemoryBytes);
+    const long residentAfter = ResidentBytes();
+    main.ClearRxText();
+
+    constexpr std::size_t kRxBytes = 256u << 20;
+    const double rxSeconds = ReceiveRun(a, receiveSink, kRxBytes);
+    main.ClearRxText();
+
+    // Line monitor: main port a forwards to sub port b, and back.
+    main.StartLineMonitorMain();
+    sub.StartLineMonitorSub();
+    constexpr std::size_t kForwardBytes = 256u << 20;
+    auto start = Clock::now();
+    std::thread writer([&] { Feed(a, kForwardBytes); });
+    b.Drain(kForwardBytes);
+    const double forwardSeconds = Seconds(start);
+    writer.join();
+    main.ClearRxText();
+
+    std::vector<double> latencies;
+    const char one = 'L';
+    for (int i = 0; i < 2000; ++i) {
+        start = Clock::now();
+        a.WriteAll(&one, 1);
+        b.Drain(1);
+        latencies.push_back(
+            std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    std::nth_element(latencies.begin(), latencies.begin() + latencies.size() / 2, latencies.end());
+    const double latencyP50 = latencies[latencies.size() / 2];
+
+    const double cpuBefore = CpuSeconds();
+    start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    const double idlePercent = 100.0 * (CpuSeconds() - cpuBefore) / Seconds(start);
+
+    Stop(main);
+    Stop(sub);
+    SetDisplaySink(DisplayPane::Receive, nullptr);
+    SetDisplaySink(DisplayPane::Send, nullptr);
+    GetComPort(1).Close();
+    GetComPort(2).Close();
+
+    std::printf("rx_MBps: %.1f MB/s\n", kRxBytes / rxSeconds / 1e6);
+    std::printf("forward_MBps: %.1f MB/s\n", kForwardBytes / forwardSeconds / 1e6);
+    std::printf("forward_latency_us_p50: %.1f us\n", latencyP50);
+    std::printf("idle_cpu_percent: %.3f %%\n", idlePercent);
+    std::printf("rx_memory_bytes_per_byte: %.3f bytes/byte\n",
+                static_cast<double>(residentAfter - residentBefore) / kMemoryBytes);
+    return 0;
+}
