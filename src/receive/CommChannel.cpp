@@ -1,8 +1,7 @@
 #include "receive/CommChannel.h"
 
 #include "receive/CommThread.h"
-
-#include <cstdio>
+#include "receive/DisplayConvert.h"
 
 namespace ruvo {
 
@@ -81,8 +80,15 @@ std::string CCommChannel::GetRxDataCopy() const {
 }
 
 std::string CCommChannel::GetDispText(WORD dispMode) const {
-    std::lock_guard lock(m_textLock);
-    return m_rxTexts.Form(dispMode);
+    std::string source;
+    {
+        std::lock_guard lock(m_textLock);
+        source = m_rxTexts.FormSource();
+    }
+    // Converted outside the lock, so the worker's appends are held only for a copy.
+    std::string form;
+    ConvertBlock(dispMode, source, form);
+    return form;
 }
 
 std::size_t CCommChannel::GetDispTextLength(WORD dispMode) const {

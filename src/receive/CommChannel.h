@@ -70,7 +70,8 @@ public:
     std::string GetRxDataRange(std::size_t first, std::size_t count) const;
     std::string GetRxDataCopy() const;
     // The whole accumulated text of a display form, derived from the bytes
-    // (empty for an unknown mode). Costs time in proportion to the history.
+    // (empty for an unknown mode). Costs time and memory in proportion to the
+    // history; the lock is held only while the bytes are copied.
     std::string GetDispText(WORD dispMode) const;
     std::size_t GetDispTextLength(WORD dispMode) const;
     std::string GetSelHex() const;

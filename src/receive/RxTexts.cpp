@@ -56,19 +56,17 @@ std::size_t CRxTexts::FormLength(std::uint16_t dispMode) const {
     return dispMode <= DISP_TEXT2 ? m_formLength[dispMode] : 0;
 }
 
-std::string CRxTexts::Form(std::uint16_t dispMode) const {
-    std::string form;
-    if (dispMode > DISP_TEXT2) {
-        return form;
-    }
-    form.reserve(m_formLength[dispMode]);
+std::string CRxTexts::FormSource() const {
+    std::string source;
+    std::size_t size = 0;
     for (const Stretch& stretch : m_formStretches) {
-        m_data.ForEachPiece(stretch.begin, stretch.end - stretch.begin,
-                            [&form, dispMode](const std::uint8_t* data, std::size_t n) {
-                                ConvertBlock(dispMode, data, n, form);
-                            });
+        size += stretch.end - stretch.begin;
     }
-    return form;
+    source.reserve(size);
+    for (const Stretch& stretch : m_formStretches) {
+        m_data.CopyTo(stretch.begin, stretch.end - stretch.begin, source);
+    }
+    return source;
 }
 
 RxFormTail CRxTexts::FormTail(std::uint16_t dispMode, std::size_t limit) const {

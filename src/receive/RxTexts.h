@@ -8,7 +8,8 @@
 // them, plus their lengths. A stretch is left out when bytes reach the raw data
 // without reaching the forms: test reception stores frame bytes raw only.
 // A form is derived only when it is asked for: its end (what fits a pane's
-// limit) when the display mode changes, the whole form on request.
+// limit) when the display mode changes, the whole form on request (from
+// FormSource, converted by the caller outside the channel's lock).
 //
 // The copy of the received bytes is always a prefix of them (the data only
 // grows, or is cleared together with the copy), so it is kept as a length.
@@ -50,8 +51,9 @@ public:
 
     // Length of the accumulated text of a form (0 for an unknown mode).
     std::size_t FormLength(std::uint16_t dispMode) const;
-    // The whole accumulated text of a form (empty for an unknown mode).
-    std::string Form(std::uint16_t dispMode) const;
+    // The bytes the forms were made from, in order: converted, they give the
+    // whole accumulated text of any form.
+    std::string FormSource() const;
     // The longest end of the form that starts at a cell and is at most limit
     // bytes long.
     RxFormTail FormTail(std::uint16_t dispMode, std::size_t limit) const;
