@@ -1,0 +1,111 @@
+#include "send/HexDispDlg.h"
+
+#include "app/Cp932.h"
+#include "frame/FrameAccess.h"
+#include "receive/CommChannel.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ruvo {
+
+namespace {
+
+QString FromCp932(const std::string& text) {
+    return QString::fromStdString(Cp932ToUtf8(text));
+}
+
+CCommChannel& ChosenChannel() {
+    const FrameAccess* frame = GetFrameAccess();
+    if (frame != nullptr && frame->IsHexFromRxView() && frame->IsLineMonitor()) {
+        return GetSubChannel();
+    }
+    return GetMainChannel();
+}
+
+} // namespace
+
+CHexDispDlg::CHexDispDlg(QWidget* parent)
+    : QDialog(parent), m_countField(new QLineEdit(this)), m_hexField(new QPlainTextEdit(this)),
+      m_ok(new QPushButton(QStringLiteral("OK"), this)),
+      m_cancel(new QPushButton(FromCp932(Cp932(u8"ｷｬﾝｾﾙ")), this)) {
+    m_strHex = ChosenChannel().GetSelHex();
+    m_nCount = static_cast<std::int32_t>(m_strHex.size() / 3);
+
+    setWindowTitle(QStringLiteral("HEX Display"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    QFont font;
+    font.setFamilies({QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic")});
+    setFont(font);
+
+    auto* label = new QLabel(FromCp932(Cp932(u8"バイト数：")), this);
+    m_countField->setReadOnly(true);
+    m_countField->setAlignment(Qt::AlignCenter);
+    m_countField->setText(QString::number(m_nCount));
+    m_hexField->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_hexField->setWordWrapMode(QTextOption::WordWrap);
+    m_hexField->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_hexField->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_hexField->setPlainText(FromCp932(m_strHex));
+    m_hexField->installEventFilter(this);
+    m_hexField->setAttribute(Qt::WA_InputMethodEnabled, false);
+    m_ok->setDefault(true);
+    m_ok->hide();
+    m_cancel->hide();
+    connect(m_ok, &QPushButton::clicked, this, &CHexDispDlg::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &CHexDispDlg::reject);
+
+    auto* countRow = new QHBoxLayout;
+    countRow->addWidget(label);
+    countRow->addWidget(m_countField, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(countRow);
+    layout->addWidget(m_hexField, 1);
+    layout->addLayout(buttons);
+
+    // 186 x 206 dialog units: a dialog unit is a quarter of the average
+    // character width across and an eighth of the character height down.
+    const QFontMetrics metrics(font);
+    resize(186 * metrics.averageCharWidth() / 4, 206 * metrics.height() / 8);
+}
+
+CHexDispDlg::~CHexDispDlg() = default;
+
+void CHexDispDlg::accept() {
+    // Enter (the dialog's OK) leaves the dialog open.
+}
+
+bool CHexDispDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_hexField && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+            key->key() == Qt::Key_Escape) {
+            // The dialog's keys: Enter is ignored, Escape ends the dialog.
+            event->ignore();
+            QDialog::keyPressEvent(key);
+            return true;
+        }
+        const bool typed = !text.isEmpty() && (text[0].isPrint() || text[0] == QLatin1Char('\t'));
+        if (typed &&
+            !(text.size() == 1 && text[0] >= QLatin1Char('0') && text[0] <= QLatin1Char('9'))) {
+            return true; // the field takes digits only
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace ruvo
