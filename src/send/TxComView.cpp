@@ -1,0 +1,396 @@
+#include "send/TxComView.h"
+
+#include "app/Cp932.h"
+#include "app/MessageBoxService.h"
+#include "frame/FrameAccess.h"
+#include "port/ComPort.h"
+#include "receive/CommChannel.h"
+#include "receive/DispMode.h"
+#include "receive/DisplayConvert.h"
+#include "receive/PaneDisplaySink.h"
+#include "resources/CommandIds.h"
+#include "send/CtrlCode.h"
+#include "send/HexDispDlg.h"
+
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace ruvo {
+
+namespace {
+
+CTxComView* g_txComView = nullptr;
+
+CTxComView::HexDispRunner& HexDispRunnerSlot() {
+    static CTxComView::HexDispRunner runner;
+    return runner;
+}
+
+FrameAccess* Frame() {
+    return GetFrameAccess();
+}
+
+bool IsLineMonitor() {
+    const FrameAccess* frame = Frame();
+    return frame && frame->IsLineMonitor();
+}
+
+void SetStatusText(const std::string& text) {
+    if (FrameAccess* frame = Frame())
+        frame->SetStatusText(text);
+}
+
+const std::string& SentSuffix() {
+    static const std::string suffix = " Byte  " + Cp932(u8"送信しました ");
+    return suffix;
+}
+
+// "   %d Byte  送信しました "
+std::string ByteCountText(std::size_t count) {
+    return "   " + std::to_string(count) + SentSuffix();
+}
+
+// "Line No= %d,   %d Byte  送信しました "
+std::string LineSentText(int line, std::size_t count) {
+    return "Line No= " + std::to_string(line) + ",   " + std::to_string(count) + SentSuffix();
+}
+
+// Writes all of data as consecutive blocks of at most maxBlock bytes; false as
+// soon as one block does not go out whole. An empty data is one empty block,
+// so a closed port still reports its write error.
+bool WriteWhole(CComPort& port, const std::string& data, std::size_t maxBlock) {
+    std::size_t offset = 0;
+    do {
+        const std::size_t n = std::min(maxBlock, data.size() - offset);
+        std::size_t done = 0;
+        if (!port.WriteBlock(data.data() + offset, n, &done) || done != n)
+            return false;
+        offset += n;
+    } while (offset < data.size());
+    return true;
+}
+
+// A key press the edit control would take as a typed character: printable
+// text without a command modifier, or Enter, Backspace and Tab. Shortcuts
+// (copy, paste, ...) and movement keys are not typing.
+bool IsTypedCharacter(const QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Backspace:
+    case Qt::Key_Tab:
+        return true;
+    default:
+        break;
+    }
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString text = event->text();
+    return !text.isEmpty() && text.at(0).isPrint();
+}
+
+bool IsEnter(const QKeyEvent* event) {
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+CTxComView* GetTxComView() {
+    return g_txComView;
+}
+
+CTxComView::CTxComView(QWidget* parent) : CEditView(parent) {
+    g_txComView = this;
+    SetMargins(kDefaultMargin, kDefaultMargin);
+    // What the operator writes must have a byte form to be sent.
+    SetInputAcceptsOnlyCp932(true);
+    m_sink = std::make_unique<PaneDisplaySink>(this);
+    SetDisplaySink(DisplayPane::Send, m_sink.get());
+}
+
+CTxComView::~CTxComView() {
+    if (GetDisplaySink(DisplayPane::Send) == m_sink.get())
+        SetDisplaySink(DisplayPane::Send, nullptr);
+    if (g_txComView == this)
+        g_txComView = nullptr;
+}
+
+void CTxComView::SetHexDispRunner(HexDispRunner runner) {
+    HexDispRunnerSlot() = std::move(runner);
+}
+
+// ---- sends ----
+
+std::string CTxComView::SendData(std::string_view text) const {
+    if (!m_bCtrlCode)
+        return std::string(text);
+    std::string data;
+    ConvertCtrlCode(text, data, static_cast<int>(text.size()));
+    return data;
+}
+
+int CTxComView::WholeLineLength(int line) const {
+    const int first = LineIndex(line);
+    return first < 0 ? 0 : LineLength(first);
+}
+
+void CTxComView::WriteAndReport(const std::string& data, const std::string& successText) {
+    const bool ok = WriteWhole(GetComPort(GetMainComNo()), data, kMaxBlock);
+    SetStatusText(ok ? successText : Cp932(u8"送信エラー"));
+}
+
+void CTxComView::SendLine() {
+    // The whole displayed line of the caret (of the selection's start), so a
+    // selection never cuts the line short.
+    const int line = LineFromChar(-1);
+    const std::string text =
+        GetLine(line).substr(0, static_cast<std::size_t>(WholeLineLength(line)));
+    std::string data = SendData(text);
+    if (data.empty()) {
+        AppMessageBox(Cp932(u8"文字がありません  !!   "));
+        return;
+    }
+    if (m_bCrLfAdd)
+        data += "\r\n";
+    WriteAndReport(data, LineSentText(line, data.size()));
+}
+
+void CTxComView::SendSelection() {
+    int start = 0;
+    int end = 0;
+    GetSel(start, end);
+    if (start == end) {
+        AppMessageBox(Cp932(u8"文字列が選択されていません ！! "));
+        return;
+    }
+    // Only the selected bytes are converted: a token cut by the selection's
+    // end goes out literally.
+    const std::string_view selected = std::string_view(Text()).substr(
+        static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+    std::string data = SendData(selected);
+    if (m_bCrLfAdd)
+        data += "\r\n";
+    WriteAndReport(data, ByteCountText(data.size()));
+}
+
+void CTxComView::SendBlock() {
+    const int line = LineFromChar(-1);
+    if (WholeLineLength(line) == 0) {
+        AppMessageBox(Cp932(u8"空行が選択されています　！！    "));
+        return;
+    }
+    int first = line;
+    while (first > 0 && WholeLineLength(first - 1) > 0)
+        --first;
+    int last = line;
+    while (last + 1 < GetLineCount() && WholeLineLength(last + 1) > 0)
+        ++last;
+
+    // From the block's first character to the end of its last line's text:
+    // just before the line break that ends it, or the end of the text.
+    const int blockStart = LineIndex(first);
+    const int blockEnd = LineIndex(last) + WholeLineLength(last);
+    SetSel(blockStart, blockEnd);
+    ScrollCaret();
+    SendSelection();
+    SetSel(blockEnd, blockEnd);
+    ScrollCaret();
+}
+
+void CTxComView::SendAll() {
+    const std::string data = SendData(Text());
+    if (data.empty())
+        return;
+    WriteAndReport(data, ByteCountText(data.size()));
+}
+
+// ---- control codes ----
+
+void CTxComView::AppendCodeText(const BYTE* p) {
+    if (!p)
+        return;
+    std::string accumulated;
+    std::string piece;
+    ConvertChar(p, accumulated, piece, 1);
+    while (!piece.empty() && piece.back() == ' ')
+        piece.pop_back();
+    SetSel(kMaxPos, kMaxPos);
+    ScrollCaret();
+    // The operator's own text: the insertion can be undone like typing.
+    ReplaceSel(piece, true);
+}
+
+// ---- HEX display ----
+
+bool CTxComView::CanHexDisp() const {
+    if (!IsLineMonitor())
+        return false;
+    const std::uint16_t mode = GetMainChannel().GetDispMode();
+    if (mode == DISP_HEX || mode == DISP_CHAR)
+        return false;
+    int start = 0;
+    int end = 0;
+    GetSel(start, end);
+    return start != end;
+}
+
+void CTxComView::OnHexDisp() {
+    if (!IsLineMonitor()) {
+        AppMessageBox(Cp932(u8"このモードでは、サポートしていません !! "));
+        return;
+    }
+    CCommChannel& channel = GetMainChannel();
+    const std::uint16_t mode = channel.GetDispMode();
+    if (mode == DISP_HEX || mode == DISP_CHAR) {
+        AppMessageBox(Cp932(u8"このモードでは、サポートしていません !!  "));
+        return;
+    }
+    int startPos = 0;
+    int endPos = 0;
+    GetSel(startPos, endPos);
+    // Positions of the pane continue the whole text from where the pane's
+    // text starts; in DISP_TEXT2 every received byte is two positions.
+    const std::size_t firstPos = GetTextStart();
+    auto toIndex = [&](int pos) {
+        std::size_t whole = firstPos + static_cast<std::size_t>(pos);
+        if (mode == DISP_TEXT2)
+            whole = (whole + (whole & 1)) / 2;
+        return whole;
+    };
+    const std::size_t start = toIndex(startPos);
+    const std::size_t end = toIndex(endPos);
+    if (start == end) {
+        AppMessageBox(Cp932(u8"文字列が選択されていません ！! "));
+        return;
+    }
+    if (!channel.SetSelHexFromRxData(start, end)) {
+        AppMessageBox(Cp932(u8"受信データではありません！"));
+        return;
+    }
+    if (FrameAccess* frame = Frame())
+        frame->SetHexFromRxView(false);
+    CHexDispDlg dialog;
+    if (const HexDispRunner& runner = HexDispRunnerSlot())
+        runner(dialog);
+    else
+        dialog.exec();
+}
+
+// ---- commands ----
+
+bool CTxComView::OnCmdMsg(int id) {
+    switch (id) {
+    case ID_HEX_DISP:
+        OnHexDisp();
+        return true;
+    case ID_EDIT_UNDO:
+        Undo();
+        return true;
+    case ID_EDIT_CUT:
+        cut();
+        return true;
+    case ID_EDIT_COPY:
+        copy();
+        return true;
+    case ID_EDIT_PASTE:
+        paste();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CTxComView::OnUpdateCmd(int id, CmdUI& ui) {
+    switch (id) {
+    case ID_HEX_DISP:
+        OnUpdateHexDisp(ui);
+        return true;
+    // Opening a file loads it into the active view; the document runs it.
+    case ID_FILE_OPEN:
+        ui.Enable(true);
+        return true;
+    case ID_EDIT_UNDO:
+        ui.Enable(CanUndo());
+        return true;
+    case ID_EDIT_CUT:
+    case ID_EDIT_COPY:
+        ui.Enable(textCursor().hasSelection());
+        return true;
+    case ID_EDIT_PASTE:
+        ui.Enable(canPaste());
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- input ----
+
+bool CTxComView::RefuseInLineMonitor() {
+    if (!IsLineMonitor())
+        return false;
+    AppMessageBox(Cp932(u8"ラインモニタモードでは入力出来ません  !! "));
+    return true;
+}
+
+void CTxComView::keyPressEvent(QKeyEvent* event) {
+    if (IsTypedCharacter(event)) {
+        if (RefuseInLineMonitor()) {
+            event->accept();
+            return;
+        }
+        // The line as it stands before the Enter splits it.
+        if (IsEnter(event) && m_bCrSend)
+            SendLine();
+    }
+    CEditView::keyPressEvent(event);
+}
+
+void CTxComView::inputMethodEvent(QInputMethodEvent* event) {
+    if (!event->commitString().isEmpty() && RefuseInLineMonitor()) {
+        // End the composition without taking what it produced.
+        QInputMethodEvent ended(QString(), {});
+        CEditView::inputMethodEvent(&ended);
+        event->accept();
+        return;
+    }
+    CEditView::inputMethodEvent(event);
+}
+
+void CTxComView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        SetStatusText(Cp932(u8"ﾚﾃﾞｨ"));
+    } else if (event->button() == Qt::RightButton && IsLineMonitor()) {
+        event->accept();
+        return;
+    }
+    CEditView::mousePressEvent(event);
+}
+
+void CTxComView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        CEditView::mouseDoubleClickEvent(event);
+        return;
+    }
+    // Never passed on: a double-click selects no word here.
+    event->accept();
+    const FrameAccess* frame = Frame();
+    if (frame && frame->IsSendDlgShown())
+        SendLine();
+}
+
+void CTxComView::contextMenuEvent(QContextMenuEvent* event) {
+    // The menu of a right-button press goes with the press.
+    if (event->reason() == QContextMenuEvent::Mouse && IsLineMonitor()) {
+        event->accept();
+        return;
+    }
+    CEditView::contextMenuEvent(event);
+}
+
+} // namespace ruvo

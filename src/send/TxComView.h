@@ -1,0 +1,110 @@
+#pragma once
+// The send view: the editable pane in which the operator writes what goes to
+// the main port, with the three send options and the four sends.
+//
+// A send cuts its text out of the view (the line of the caret, the block of
+// non-empty lines around it, the selection, or everything), turns tokens such
+// as <STX> into bytes when m_bCtrlCode is set, appends CR LF when m_bCrLfAdd
+// is set (not for the whole-text send), writes the bytes to the main port and
+// puts the result into the status bar ("送信エラー" when the write failed).
+// Lines are displayed lines: a wrapped line counts as several, and a line send
+// while a selection exists sends the whole displayed line of the selection's
+// start. Data longer than 65535 bytes goes out whole, in consecutive blocks of
+// at most 65535 bytes; the status text counts every byte, and a failed block
+// ends the send with "送信エラー".
+//
+// In line monitor mode the view shows what the main port receives (the main
+// channel's thread feeds it through the pane display sink registered for
+// DisplayPane::Send), refuses typing and right-button presses, and offers the
+// HEX display of selected received bytes.
+//
+// Failures are reported to the operator by message boxes with the fixed texts
+// or by the status text; nothing is thrown. The single instance is reached
+// through GetTxComView(). UI thread only.
+
+#include "frame/CmdUI.h"
+#include "frame/CommandTarget.h"
+#include "port/WinTypes.h"
+#include "receive/EditView.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace ruvo {
+
+class CHexDispDlg;
+class PaneDisplaySink;
+
+class CTxComView : public CEditView, public CommandTarget {
+    Q_OBJECT
+public:
+    // The most bytes one port write carries (the port's 16-bit block size).
+    static constexpr std::size_t kMaxBlock = 65535;
+
+    explicit CTxComView(QWidget* parent = nullptr);
+    ~CTxComView() override;
+
+    // The three send options, 0 or 1. A setter stores its value as 0 or 1 and
+    // returns what it stored.
+    BOOL GetCrLfAdd() const { return m_bCrLfAdd; }
+    BOOL SetCrLfAdd(BOOL on) { return m_bCrLfAdd = on ? 1 : 0; }
+    BOOL GetCtrlCode() const { return m_bCtrlCode; }
+    BOOL SetCtrlCode(BOOL on) { return m_bCtrlCode = on ? 1 : 0; }
+    BOOL GetCrSend() const { return m_bCrSend; }
+    BOOL SetCrSend(BOOL on) { return m_bCrSend = on ? 1 : 0; }
+
+    // The four sends; each reports to the operator by itself.
+    void SendLine();
+    void SendBlock();
+    void SendSelection();
+    void SendAll();
+
+    // Appends the character-name form of the byte at p ("<STX>", "<DEL>",
+    // "A", "<8f>") at the end of the text; the caret stays after it.
+    void AppendCodeText(const BYTE* p);
+
+    // The HEX display command and its state rule.
+    void OnHexDisp();
+    bool CanHexDisp() const;
+    void OnUpdateHexDisp(CmdUI& ui) const { ui.Enable(CanHexDisp()); }
+
+    // Command routing (menu and tool bar commands this view handles): the HEX
+    // display, the state of File Open, and the edit commands.
+    bool OnCmdMsg(int id) override;
+    bool OnUpdateCmd(int id, CmdUI& ui) override;
+
+    // How the HEX display dialog is run; the default runs it modally. Tests
+    // set a runner that inspects the dialog instead (empty: the default).
+    using HexDispRunner = std::function<void(CHexDispDlg&)>;
+    static void SetHexDispRunner(HexDispRunner runner);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    // Writes data to the main port in blocks of at most kMaxBlock bytes and
+    // reports: successText when every byte went out, "送信エラー" otherwise.
+    void WriteAndReport(const std::string& data, const std::string& successText);
+    // The data of count bytes of text, tokens converted when m_bCtrlCode is set.
+    std::string SendData(std::string_view text) const;
+    // Length of displayed line `line` (whole line, break not counted).
+    int WholeLineLength(int line) const;
+    bool RefuseInLineMonitor();
+
+    BOOL m_bCrLfAdd = 0;
+    BOOL m_bCtrlCode = 1;
+    BOOL m_bCrSend = 0;
+    std::unique_ptr<PaneDisplaySink> m_sink;
+};
+
+// The single send view, or nullptr while none exists.
+CTxComView* GetTxComView();
+
+} // namespace ruvo

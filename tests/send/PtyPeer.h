@@ -1,0 +1,55 @@
+#pragma once
+// The far end of a serial line for the send-side tests: a pseudo-terminal pair
+// whose slave is entered as COM<n> in the port map and opened as that port,
+// while a reader thread collects everything that arrives on the master side
+// (the pty buffer is small, so a large send needs it read concurrently).
+//
+// WaitForBytes waits on a condition variable with a deadline; nothing here
+// sleeps to synchronise.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "port/WinTypes.h"
+
+namespace ruvo::test {
+
+class PtyPeer {
+public:
+    // Opens the pair, maps COM<portNo> to the slave, opens the port and makes
+    // it the main port. Ok() tells whether all of it worked.
+    explicit PtyPeer(WORD portNo = 1);
+    ~PtyPeer();
+    PtyPeer(const PtyPeer&) = delete;
+    PtyPeer& operator=(const PtyPeer&) = delete;
+
+    bool Ok() const { return m_ok; }
+    const std::string& SlavePath() const { return m_slavePath; }
+
+    // Waits until at least count bytes have arrived (or the deadline passed)
+    // and returns everything received so far.
+    std::string WaitForBytes(std::size_t count,
+                             std::chrono::milliseconds deadline = std::chrono::seconds(10));
+    // Everything received so far, then forgets it.
+    std::string Take();
+
+private:
+    void ReadLoop();
+
+    WORD m_portNo;
+    int m_master = -1;
+    int m_slave = -1;
+    int m_stopPipe[2] = {-1, -1};
+    bool m_ok = false;
+    std::string m_slavePath;
+    std::thread m_reader;
+    std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    std::string m_received;
+};
+
+} // namespace ruvo::test

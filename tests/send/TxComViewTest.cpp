@@ -1,0 +1,598 @@
+// The send view against a real pseudo-terminal: the four sends (bytes on the
+// wire and status texts), Enter-sends, typing and mouse rules, AppendCodeText
+// and the HEX display in line monitor mode.
+
+#include "BeepRecorder.h"
+#include "MessageRecorder.h"
+#include "PtyPeer.h"
+#include "TestFrame.h"
+
+#include "app/Cp932.h"
+#include "port/ComPort.h"
+#include "receive/CommChannel.h"
+#include "receive/DispMode.h"
+#include "receive/DisplayConvert.h"
+#include "receive/DisplaySink.h"
+#include "receive/PaneDisplaySink.h"
+#include "resources/CommandIds.h"
+#include "send/CtrlCode.h"
+#include "send/HexDispDlg.h"
+#include "send/TxComView.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using namespace ruvo;
+using ruvo::test::MessageRecorder;
+using ruvo::test::PtyPeer;
+using ruvo::test::TestFrame;
+
+namespace {
+
+std::string U8(const char* utf8) {
+    return Cp932(reinterpret_cast<const char8_t*>(utf8));
+}
+
+QByteArray Bytes(const std::string& s) {
+    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+enum class Op { Line, Selection, Block, All };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Op)
+
+class TxComViewTest : public QObject {
+    Q_OBJECT
+
+private:
+    MessageRecorder m_messages;
+    std::unique_ptr<TestFrame> m_frame;
+    std::unique_ptr<PtyPeer> m_peer;
+    std::unique_ptr<CTxComView> m_view;
+
+    // Sends one marker byte after whatever the test sent and returns all that
+    // arrived before it: proves that nothing else was sent, without waiting
+    // for an absence.
+    std::string SentBeforeMarker() {
+        const BYTE marker = '#';
+        GetComPort(GetMainComNo()).WriteByte(&marker);
+        std::string all;
+        for (std::size_t want = 1;; ++want) {
+            all = m_peer->WaitForBytes(want);
+            if (all.size() < want || all.back() == '#')
+                break;
+        }
+        m_peer->Take();
+        if (!all.empty() && all.back() == '#')
+            all.pop_back();
+        return all;
+    }
+    std::vector<std::string> Messages() const { return m_messages.TextsUtf8(); }
+    void SetText(const std::string& cp932) { m_view->SetWindowText(cp932); }
+    std::string Text() const { return m_view->GetWindowText(); }
+    void Caret(int pos) { m_view->SetSel(pos, pos); }
+
+private slots:
+    void initTestCase() { InitCtrlCodeTable(); }
+
+    void init() {
+        m_frame = std::make_unique<TestFrame>();
+        m_peer = std::make_unique<PtyPeer>(1);
+        QVERIFY2(m_peer->Ok(), "pseudo-terminal as COM1");
+        m_view = std::make_unique<CTxComView>();
+        m_view->resize(500, 300);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        m_view->SetCrLfAdd(0);
+        m_view->SetCtrlCode(1);
+        m_view->SetCrSend(0);
+        m_messages.Clear();
+    }
+
+    void cleanup() {
+        CTxComView::SetHexDispRunner({});
+        m_view.reset();
+        m_peer.reset();
+        m_frame.reset();
+        GetMainChannel().ClearRxText();
+        GetMainChannel().SetDispMode(DISP_TEXT);
+    }
+
+    void accessorsAndSingleInstance() {
+        QCOMPARE(GetTxComView(), m_view.get());
+        QCOMPARE(m_view->SetCrLfAdd(5), 1);
+        QCOMPARE(m_view->GetCrLfAdd(), 1);
+        QCOMPARE(m_view->SetCtrlCode(0), 0);
+        QCOMPARE(m_view->GetCtrlCode(), 0);
+        QCOMPARE(m_view->SetCrSend(1), 1);
+        QCOMPARE(m_view->GetCrSend(), 1);
+    }
+
+    void sends_data() {
+        QTest::addColumn<Op>("op");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("selStart");
+        QTest::addColumn<int>("selEnd");
+        QTest::addColumn<bool>("ctrlCode");
+        QTest::addColumn<bool>("crLf");
+        QTest::addColumn<QByteArray>("wire");
+        QTest::addColumn<QString>("status");
+
+        const QByteArray stxLine("<STX>ABC<ETX>\r\nnext");
+        QTest::newRow("line tokens") << Op::Line << stxLine << 3 << 3 << true << false
+                                     << QByteArray("\x02"
+                                                   "ABC\x03")
+                                     << "Line No= 0,   5 Byte  送信しました ";
+        QTest::newRow("line tokens crlf") << Op::Line << stxLine << 0 << 0 << true << true
+                                          << QByteArray("\x02"
+                                                        "ABC\x03\r\n")
+                                          << "Line No= 0,   7 Byte  送信しました ";
+        QTest::newRow("line no tokens")
+            << Op::Line << stxLine << 13 << 13 << false << false << QByteArray("<STX>ABC<ETX>")
+            << "Line No= 0,   13 Byte  送信しました ";
+        QTest::newRow("line of blanks")
+            << Op::Line << QByteArray("x\r\n   \r\ny") << 4 << 4 << true << false
+            << QByteArray("   ") << "Line No= 1,   3 Byte  送信しました ";
+        QTest::newRow("second line, caret at its end")
+            << Op::Line << QByteArray("first\r\nsecond") << 13 << 13 << true << false
+            << QByteArray("second") << "Line No= 1,   6 Byte  送信しました ";
+        // A selection never shortens the line: the whole line of its start goes.
+        QTest::newRow("line with selection")
+            << Op::Line << QByteArray("abcd\r\nefgh") << 2 << 8 << true << false
+            << QByteArray("abcd") << "Line No= 0,   4 Byte  送信しました ";
+        const QByteArray nihongo = Bytes(U8("日本語"));
+        QTest::newRow("line double-byte") << Op::Line << nihongo << 2 << 2 << true << false
+                                          << nihongo << "Line No= 0,   6 Byte  送信しました ";
+        QTest::newRow("line token and '<'")
+            << Op::Line << QByteArray("<<ETX><FF><8f>") << 0 << 0 << true << false
+            << QByteArray("<\x03<FF>\x8f") << "Line No= 0,   7 Byte  送信しました ";
+
+        QTest::newRow("selection") << Op::Selection << QByteArray("hello world") << 6 << 11 << true
+                                   << false << QByteArray("world") << "   5 Byte  送信しました ";
+        QTest::newRow("selection crlf")
+            << Op::Selection << QByteArray("hello world") << 11 << 6 << true << true
+            << QByteArray("world\r\n") << "   7 Byte  送信しました ";
+        QTest::newRow("selection cuts a token")
+            << Op::Selection << QByteArray("<STX>ABC") << 0 << 3 << true << false
+            << QByteArray("<ST") << "   3 Byte  送信しました ";
+        QTest::newRow("selection over lines")
+            << Op::Selection << QByteArray("a<ETX>\r\nb") << 0 << 9 << true << false
+            << QByteArray("a\x03\r\nb") << "   5 Byte  送信しました ";
+        QTest::newRow("selection zero byte")
+            << Op::Selection << QByteArray("<NUL><00>") << 0 << 9 << true << false
+            << QByteArray("\0\0", 2) << "   2 Byte  送信しました ";
+
+        const QByteArray block("l1\r\nl2\r\nl3\r\n\r\nl5");
+        QTest::newRow("block") << Op::Block << block << 0 << 0 << true << false
+                               << QByteArray("l1\r\nl2\r\nl3") << "   10 Byte  送信しました ";
+        QTest::newRow("block crlf")
+            << Op::Block << block << 5 << 5 << true << true << QByteArray("l1\r\nl2\r\nl3\r\n")
+            << "   12 Byte  送信しました ";
+        QTest::newRow("block to end of text")
+            << Op::Block << QByteArray("a\r\n\r\nb1\r\nb<STX>") << 7 << 7 << true << false
+            << QByteArray("b1\r\nb\x02") << "   6 Byte  送信しました ";
+        QTest::newRow("block last of text") << Op::Block << block << 14 << 14 << true << false
+                                            << QByteArray("l5") << "   2 Byte  送信しました ";
+
+        QTest::newRow("all keeps its line break, no crlf added")
+            << Op::All << QByteArray("a\r\nb\r\n") << 0 << 0 << true << true
+            << QByteArray("a\r\nb\r\n") << "   6 Byte  送信しました ";
+        QTest::newRow("all tokens") << Op::All << QByteArray("<ff><00>") << 0 << 0 << true << false
+                                    << QByteArray("\xff\0", 2) << "   2 Byte  送信しました ";
+        QTest::newRow("all no tokens") << Op::All << QByteArray("<ff>") << 0 << 0 << false << false
+                                       << QByteArray("<ff>") << "   4 Byte  送信しました ";
+    }
+
+    void sends() {
+        QFETCH(Op, op);
+        QFETCH(QByteArray, text);
+        QFETCH(int, selStart);
+        QFETCH(int, selEnd);
+        QFETCH(bool, ctrlCode);
+        QFETCH(bool, crLf);
+        QFETCH(QByteArray, wire);
+        QFETCH(QString, status);
+
+        SetText(text.toStdString());
+        m_view->SetSel(selStart, selEnd);
+        m_view->SetCtrlCode(ctrlCode);
+        m_view->SetCrLfAdd(crLf);
+        switch (op) {
+        case Op::Line:
+            m_view->SendLine();
+            break;
+        case Op::Selection:
+            m_view->SendSelection();
+            break;
+        case Op::Block:
+            m_view->SendBlock();
+            break;
+        case Op::All:
+            m_view->SendAll();
+            break;
+        }
+        QCOMPARE(Bytes(SentBeforeMarker()), wire);
+        QCOMPARE(QString::fromStdString(m_frame->LastStatusUtf8()), status);
+        QCOMPARE(m_frame->statusTexts.size(), std::size_t(1));
+        QVERIFY(Messages().empty());
+        QCOMPARE(Bytes(Text()), text); // a send never changes the text
+    }
+
+    void blockLeavesCaretAtEndOfBlock() {
+        SetText("l1\r\nl2\r\nl3\r\n\r\nl5");
+        Caret(1);
+        m_view->SendBlock();
+        int start = -1;
+        int end = -1;
+        m_view->GetSel(start, end);
+        QCOMPARE(start, 10);
+        QCOMPARE(end, 10);
+    }
+
+    void refusals_data() {
+        QTest::addColumn<Op>("op");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("message"); // empty: none at all
+
+        QTest::newRow("line empty")
+            << Op::Line << QByteArray("abc\r\n\r\nd") << 5 << "文字がありません  !!   ";
+        QTest::newRow("line of empty text")
+            << Op::Line << QByteArray() << 0 << "文字がありません  !!   ";
+        QTest::newRow("selection none")
+            << Op::Selection << QByteArray("abc") << 1 << "文字列が選択されていません ！! ";
+        QTest::newRow("block on empty line")
+            << Op::Block << QByteArray("abc\r\n\r\nd") << 5 << "空行が選択されています　！！    ";
+        QTest::newRow("block of empty text")
+            << Op::Block << QByteArray() << 0 << "空行が選択されています　！！    ";
+        QTest::newRow("all empty") << Op::All << QByteArray() << 0 << QString();
+    }
+
+    void refusals() {
+        QFETCH(Op, op);
+        QFETCH(QByteArray, text);
+        QFETCH(int, caret);
+        QFETCH(QString, message);
+
+        SetText(text.toStdString());
+        Caret(caret);
+        m_view->SetCrLfAdd(1);
+        switch (op) {
+        case Op::Line:
+            m_view->SendLine();
+            break;
+        case Op::Selection:
+            m_view->SendSelection();
+            break;
+        case Op::Block:
+            m_view->SendBlock();
+            break;
+        case Op::All:
+            m_view->SendAll();
+            break;
+        }
+        if (message.isEmpty()) {
+            QVERIFY(Messages().empty());
+        } else {
+            QCOMPARE(Messages().size(), std::size_t(1));
+            QCOMPARE(QString::fromStdString(Messages()[0]), message);
+        }
+        QVERIFY(m_frame->statusTexts.empty());
+        QCOMPARE(SentBeforeMarker(), std::string());
+    }
+
+    void closedPortReportsSendError() {
+        GetComPort(1).Close();
+        SetText("abc");
+        m_view->SendLine();
+        QCOMPARE(Messages(), std::vector<std::string>{"　Write Block Error　！！　"});
+        QCOMPARE(m_frame->LastStatusUtf8(), std::string("送信エラー"));
+        m_messages.Clear();
+        m_view->SendAll();
+        QCOMPARE(Messages().size(), std::size_t(1));
+        QCOMPARE(m_frame->statusTexts.size(), std::size_t(2));
+        QCOMPARE(m_frame->LastStatusUtf8(), std::string("送信エラー"));
+        QCOMPARE(Text(), std::string("abc"));
+    }
+
+    // More than one 16-bit block: everything arrives, in order, and counts.
+    void largeSendArrivesWhole() {
+        std::string text;
+        for (int i = 0; text.size() < 100000; ++i)
+            text += "line " + std::to_string(100000 + i) + "\r\n";
+        text.resize(100000);
+        SetText(text);
+        m_view->SendAll();
+        const std::string got = m_peer->WaitForBytes(text.size(), std::chrono::seconds(30));
+        QCOMPARE(got.size(), text.size());
+        QVERIFY(got == text);
+        QCOMPARE(m_frame->LastStatusUtf8(), std::string("   100000 Byte  送信しました "));
+
+        m_peer->Take();
+        m_view->SetCrLfAdd(1);
+        m_view->SetSel(0, -1);
+        m_view->SendSelection();
+        const std::string selected =
+            m_peer->WaitForBytes(text.size() + 2, std::chrono::seconds(30));
+        QVERIFY(selected == text + "\r\n");
+        QCOMPARE(m_frame->LastStatusUtf8(), std::string("   100002 Byte  送信しました "));
+    }
+
+    // A line that wraps on screen goes one displayed line at a time.
+    void wrappedLineSendsDisplayedLine() {
+        std::string line;
+        for (int i = 0; i < 40; ++i)
+            line += "word" + std::to_string(i) + " ";
+        SetText(line);
+        m_view->resize(200, 300);
+        QVERIFY(m_view->GetLineCount() > 2);
+        const int second = m_view->LineIndex(1);
+        Caret(second + 1);
+        m_view->SendLine();
+        const std::string expected = m_view->GetLine(1);
+        QVERIFY(!expected.empty() && expected.size() < line.size());
+        QCOMPARE(SentBeforeMarker(), expected);
+        QCOMPARE(m_frame->LastStatusUtf8(),
+                 "Line No= 1,   " + std::to_string(expected.size()) + " Byte  送信しました ");
+    }
+
+    void enterSendsWholeLineThenSplits() {
+        SetText("abcdef");
+        Caret(3);
+        m_view->SetCrSend(1);
+        QTest::keyClick(m_view.get(), Qt::Key_Return);
+        QCOMPARE(SentBeforeMarker(), std::string("abcdef"));
+        QCOMPARE(m_frame->LastStatusUtf8(), std::string("Line No= 0,   6 Byte  送信しました "));
+        QCOMPARE(Text(), std::string("abc\r\ndef"));
+    }
+
+    void enterOnEmptyLineWarnsAndStillBreaks() {
+        SetText("ab\r\n");
+        Caret(4);
+        m_view->SetCrSend(1);
+        QTest::keyClick(m_view.get(), Qt::Key_Return);
+        QCOMPARE(Messages(), std::vector<std::string>{"文字がありません  !!   "});
+        QCOMPARE(Text(), std::string("ab\r\n\r\n"));
+        QCOMPARE(SentBeforeMarker(), std::string());
+    }
+
+    void enterWithoutCrSendOnlyBreaks() {
+        SetText("abc");
+        Caret(3);
+        QTest::keyClick(m_view.get(), Qt::Key_Return);
+        QTest::keyClicks(m_view.get(), "d");
+        QCOMPARE(Text(), std::string("abc\r\nd"));
+        QCOMPARE(SentBeforeMarker(), std::string());
+        QVERIFY(m_frame->statusTexts.empty());
+    }
+
+    void lineMonitorRefusesTyping() {
+        SetText("abc");
+        Caret(0);
+        m_frame->lineMonitor = true;
+        m_view->SetCrSend(1);
+        QTest::keyClick(m_view.get(), Qt::Key_X);
+        QTest::keyClick(m_view.get(), Qt::Key_Return);
+        QTest::keyClick(m_view.get(), Qt::Key_Backspace);
+        QCOMPARE(Messages(),
+                 std::vector<std::string>(3, "ラインモニタモードでは入力出来ません  !! "));
+        QCOMPARE(Text(), std::string("abc"));
+        QCOMPARE(SentBeforeMarker(), std::string());
+        // Keys that are no characters keep working.
+        QTest::keyClick(m_view.get(), Qt::Key_Delete);
+        QCOMPARE(Text(), std::string("bc"));
+        QCOMPARE(Messages().size(), std::size_t(3));
+    }
+
+    void leftPressShowsReady() {
+        SetText("abc");
+        QTest::mousePress(m_view->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+        QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+        QCOMPARE(m_frame->LastStatusUtf8(), std::string("ﾚﾃﾞｨ"));
+    }
+
+    void doubleClickSendsOnlyWhileDialogShown() {
+        SetText("first line\r\nsecond");
+        QTextCursor inFirstLine(m_view->document());
+        inFirstLine.setPosition(3);
+        const QPoint onFirstLine = m_view->cursorRect(inFirstLine).center();
+        m_frame->sendDlgShown = false;
+        QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, {}, onFirstLine);
+        QCOMPARE(SentBeforeMarker(), std::string());
+        int start = -1;
+        int end = -1;
+        m_view->GetSel(start, end);
+        QCOMPARE(start, end); // no word was selected
+
+        m_frame->sendDlgShown = true;
+        QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, {}, onFirstLine);
+        QCOMPARE(SentBeforeMarker(), std::string("first line"));
+        QCOMPARE(m_frame->LastStatusUtf8(), std::string("Line No= 0,   10 Byte  送信しました "));
+    }
+
+    void appendCodeText_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QByteArray>("appended");
+        QTest::newRow("STX") << 0x02 << QByteArray("<STX>");
+        QTest::newRow("NUL") << 0x00 << QByteArray("<NUL>");
+        QTest::newRow("DEL") << 0x7f << QByteArray("<DEL>");
+        QTest::newRow("less") << 0x3c << QByteArray("<");
+        QTest::newRow("A") << 0x41 << QByteArray("A");
+        QTest::newRow("8f") << 0x8f << QByteArray("<8f>");
+        QTest::newRow("katakana") << 0xb1 << QByteArray("\xb1");
+    }
+
+    void appendCodeText() {
+        QFETCH(int, code);
+        QFETCH(QByteArray, appended);
+        SetText("ab\r\ncd");
+        Caret(1);
+        const BYTE byte = static_cast<BYTE>(code);
+        m_view->AppendCodeText(&byte);
+        QCOMPARE(Bytes(Text()), QByteArray("ab\r\ncd") + appended);
+        int start = -1;
+        int end = -1;
+        m_view->GetSel(start, end);
+        QCOMPARE(start, static_cast<int>(Text().size()));
+        QCOMPARE(end, start);
+    }
+
+    void hexDisplay_data() {
+        QTest::addColumn<bool>("lineMonitor");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QByteArray>("received");
+        QTest::addColumn<QByteArray>("extraText"); // shown after the received text
+        QTest::addColumn<int>("selStart");
+        QTest::addColumn<int>("selEnd");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QByteArray>("hex");
+
+        const QByteArray abcde("ABCDE");
+        QTest::newRow("not line monitor")
+            << false << int(DISP_TEXT) << abcde << QByteArray() << 0 << 2
+            << "このモードでは、サポートしていません !! " << QByteArray();
+        QTest::newRow("hex mode") << true << int(DISP_HEX) << abcde << QByteArray() << 0 << 2
+                                  << "このモードでは、サポートしていません !!  " << QByteArray();
+        QTest::newRow("char mode") << true << int(DISP_CHAR) << abcde << QByteArray() << 0 << 2
+                                   << "このモードでは、サポートしていません !!  " << QByteArray();
+        QTest::newRow("no selection") << true << int(DISP_TEXT) << abcde << QByteArray() << 2 << 2
+                                      << "文字列が選択されていません ！! " << QByteArray();
+        QTest::newRow("text2 one position")
+            << true << int(DISP_TEXT2) << abcde << QByteArray() << 3 << 4
+            << "文字列が選択されていません ！! " << QByteArray();
+        QTest::newRow("beyond received") << true << int(DISP_TEXT) << abcde << QByteArray("verdict")
+                                         << 3 << 8 << "受信データではありません！" << QByteArray();
+        QTest::newRow("text") << true << int(DISP_TEXT) << abcde << QByteArray() << 1 << 3
+                              << QString() << QByteArray("42 43 ");
+        QTest::newRow("text2") << true << int(DISP_TEXT2) << abcde << QByteArray() << 3 << 8
+                               << QString() << QByteArray("43 44 ");
+        QTest::newRow("text2 four characters, two bytes")
+            << true << int(DISP_TEXT2) << QByteArray("\x02\x41\x03", 3) << QByteArray() << 0 << 4
+            << QString() << QByteArray("02 41 ");
+        QTest::newRow("text zero byte")
+            << true << int(DISP_TEXT) << QByteArray("a\0b", 3) << QByteArray() << 0 << 3
+            << QString() << QByteArray("61 00 62 ");
+    }
+
+    void hexDisplay() {
+        QFETCH(bool, lineMonitor);
+        QFETCH(int, mode);
+        QFETCH(QByteArray, received);
+        QFETCH(QByteArray, extraText);
+        QFETCH(int, selStart);
+        QFETCH(int, selEnd);
+        QFETCH(QString, message);
+        QFETCH(QByteArray, hex);
+
+        CCommChannel& channel = GetMainChannel();
+        channel.ClearRxText();
+        channel.SetDispMode(static_cast<WORD>(mode));
+        channel.AppendRxBlock(reinterpret_cast<const BYTE*>(received.constData()),
+                              static_cast<std::size_t>(received.size()));
+        SetText(channel.GetDispText(static_cast<WORD>(mode)) + extraText.toStdString());
+        m_frame->lineMonitor = lineMonitor;
+        m_frame->hexFromRxView = true;
+        m_view->SetSel(selStart, selEnd);
+
+        int runs = 0;
+        QString shownHex;
+        int shownCount = -1;
+        CTxComView::SetHexDispRunner([&](CHexDispDlg& dialog) {
+            ++runs;
+            shownHex = QString::fromStdString(dialog.m_strHex);
+            shownCount = dialog.m_nCount;
+        });
+        const bool enabled =
+            lineMonitor && mode != DISP_HEX && mode != DISP_CHAR && selStart != selEnd;
+        QCOMPARE(m_view->CanHexDisp(), enabled);
+        QVERIFY(m_view->OnCmdMsg(ID_HEX_DISP));
+        if (message.isEmpty()) {
+            QVERIFY(Messages().empty());
+            QCOMPARE(runs, 1);
+            QCOMPARE(shownHex.toLatin1(), hex);
+            QCOMPARE(shownCount, static_cast<int>(hex.size() / 3));
+            QCOMPARE(m_frame->hexFromRxView, false);
+        } else {
+            QCOMPARE(Messages().size(), std::size_t(1));
+            QCOMPARE(QString::fromStdString(Messages()[0]), message);
+            QCOMPARE(runs, 0);
+            QCOMPARE(m_frame->hexFromRxView, true);
+        }
+    }
+
+    // The main channel's data reaches the view through its registered sink,
+    // which keeps only the newest text; the HEX display still finds the bytes.
+    void hexDisplayOfTrimmedLineMonitorText() {
+        auto* sink = dynamic_cast<PaneDisplaySink*>(GetDisplaySink(DisplayPane::Send));
+        QVERIFY(sink);
+        CCommChannel& channel = GetMainChannel();
+        channel.ClearRxText();
+        channel.SetDispMode(DISP_TEXT2);
+        const std::string received = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";
+        channel.AppendRxBlock(reinterpret_cast<const BYTE*>(received.data()), received.size());
+        constexpr std::size_t kLimit = 20; // ten received bytes in DISP_TEXT2
+        sink->SetTextLimit(kLimit);
+        const RxFormTail tail = channel.GetDispTextTail(DISP_TEXT2, kLimit);
+        std::string form; // the tail holds the received bytes behind the cells
+        ConvertBlock(DISP_TEXT2, tail.bytes, form);
+        sink->ReplaceTextFrom(form, tail.firstPos);
+        sink->Flush();
+        QCOMPARE(Text(), std::string("U V W X Y Z 0 1 2 3 "));
+        QCOMPARE(m_view->GetTextStart(), std::size_t(40));
+
+        m_frame->lineMonitor = true;
+        std::string shown;
+        CTxComView::SetHexDispRunner([&](CHexDispDlg& dialog) { shown = dialog.m_strHex; });
+        m_view->SetSel(0, 4);
+        m_view->OnHexDisp();
+        QCOMPARE(shown, std::string("55 56 "));
+
+        // Two more bytes push two more cells out at the front.
+        const std::string more = "45";
+        channel.AppendRxBlock(reinterpret_cast<const BYTE*>(more.data()), more.size());
+        sink->AppendTextKeeping("4 5 ", kLimit);
+        sink->Flush();
+        QCOMPARE(Text(), std::string("W X Y Z 0 1 2 3 4 5 "));
+        m_view->SetSel(15, 20);
+        m_view->OnHexDisp();
+        QCOMPARE(shown, std::string("34 35 "));
+        QVERIFY(Messages().empty());
+    }
+
+    void sinkFollowsTheView() {
+        QVERIFY(GetDisplaySink(DisplayPane::Send) != nullptr);
+        m_view.reset();
+        QCOMPARE(GetDisplaySink(DisplayPane::Send), nullptr);
+        QCOMPARE(GetTxComView(), nullptr);
+    }
+
+    void commandStates() {
+        CmdUI open(ID_FILE_OPEN);
+        QVERIFY(m_view->OnUpdateCmd(ID_FILE_OPEN, open));
+        QCOMPARE(open.Enabled(), std::optional<bool>(true));
+
+        SetText("abc");
+        Caret(1);
+        CmdUI copy(ID_EDIT_COPY);
+        QVERIFY(m_view->OnUpdateCmd(ID_EDIT_COPY, copy));
+        QCOMPARE(copy.Enabled(), std::optional<bool>(false));
+        m_view->SetSel(0, 2);
+        CmdUI copy2(ID_EDIT_COPY);
+        m_view->OnUpdateCmd(ID_EDIT_COPY, copy2);
+        QCOMPARE(copy2.Enabled(), std::optional<bool>(true));
+
+        CmdUI hexDisp(ID_HEX_DISP);
+        QVERIFY(m_view->OnUpdateCmd(ID_HEX_DISP, hexDisp));
+        QCOMPARE(hexDisp.Enabled(), std::optional<bool>(false)); // not line monitor
+
+        CmdUI other(ID_LINE_MONITOR);
+        QVERIFY(!m_view->OnUpdateCmd(ID_LINE_MONITOR, other));
+        QVERIFY(!m_view->OnCmdMsg(ID_LINE_MONITOR));
+    }
+};
+
+QTEST_MAIN(TxComViewTest)
+#include "TxComViewTest.moc"
