@@ -202,6 +202,7 @@ void CommandTable::UpdateAll() {
     for (int id : CommandIds())
         UpdateCommand(id);
     m_updating = false;
+    emit statesUpdated();
 }
 
 void CommandTable::UpdateMenu(QMenu* menu) {

@@ -91,11 +91,18 @@ public:
     void WatchMenu(QMenu* menu);
     // Refresh all states once the event loop is idle again.
     void RequestIdleUpdate();
+    // True while a refresh waits for the event loop to go idle.
+    bool IsIdleUpdatePending() const { return m_idleTimer.isActive(); }
 
     // While suspended no command runs and no state is refreshed (used while
     // the main window is closing and its parts go away).
     void SetSuspended(bool suspended) { m_suspended = suspended; }
     bool IsSuspended() const { return m_suspended; }
+
+signals:
+    // Emitted after every refresh of all states (UpdateAll), so that panes
+    // that are no commands (the status bar's key indicators) refresh with them.
+    void statesUpdated();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

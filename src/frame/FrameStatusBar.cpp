@@ -1,0 +1,84 @@
+#include "frame/FrameStatusBar.h"
+
+#include "frame/KeyLockState.h"
+#include "resources/CommandIds.h"
+#include "resources/StringTable.h"
+
+#include <QLabel>
+
+namespace ruvo {
+
+namespace {
+
+constexpr int kIndicatorIds[4] = {ID_INDICATOR_KANA, ID_INDICATOR_CAPS, ID_INDICATOR_NUM,
+                                  ID_INDICATOR_SCRL};
+constexpr KeyLockState::Lock kLocks[4] = {KeyLockState::Lock::Kana, KeyLockState::Lock::Caps,
+                                          KeyLockState::Lock::Num, KeyLockState::Lock::Scroll};
+
+int IndicatorIndex(int id) {
+    for (int i = 0; i < 4; ++i)
+        if (kIndicatorIds[i] == id)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+FrameStatusBar::FrameStatusBar(QWidget* parent)
+    : QStatusBar(parent), m_message(new QLabel(LoadResString(IDS_IDLE_MESSAGE), this)),
+      m_locks(std::make_unique<KeyLockState>()) {
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setMinimumWidth(1);
+    m_message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    addWidget(m_message, 1);
+    for (int i = 0; i < 4; ++i) {
+        auto* pane = new QLabel(this);
+        const QString text = LoadResString(kIndicatorIds[i]);
+        pane->setObjectName(text);
+        pane->setAlignment(Qt::AlignCenter);
+        pane->setFrameShape(QFrame::Panel);
+        pane->setFrameShadow(QFrame::Sunken);
+        pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(text) + 10);
+        m_indicators[i] = pane;
+        addPermanentWidget(pane);
+    }
+    UpdateIndicators();
+}
+
+FrameStatusBar::~FrameStatusBar() = default;
+
+void FrameStatusBar::SetMessageText(const QString& text) {
+    // A fly-by prompt left on the bar would hide the text.
+    clearMessage();
+    m_message->setText(text);
+    m_message->repaint();
+}
+
+QString FrameStatusBar::MessageText() const {
+    return m_message->text();
+}
+
+QLabel* FrameStatusBar::Indicator(int id) const {
+    const int i = IndicatorIndex(id);
+    return i < 0 ? nullptr : m_indicators[i];
+}
+
+void FrameStatusBar::SetIndicatorOn(int id, bool on) {
+    const int i = IndicatorIndex(id);
+    if (i < 0 || (m_on[i] == on && !m_indicators[i]->text().isEmpty() == on))
+        return;
+    m_on[i] = on;
+    m_indicators[i]->setText(on ? LoadResString(id) : QString());
+}
+
+bool FrameStatusBar::IsIndicatorOn(int id) const {
+    const int i = IndicatorIndex(id);
+    return i >= 0 && m_on[i];
+}
+
+void FrameStatusBar::UpdateIndicators() {
+    for (int i = 0; i < 4; ++i)
+        SetIndicatorOn(kIndicatorIds[i], m_locks->IsOn(kLocks[i]));
+}
+
+} // namespace ruvo

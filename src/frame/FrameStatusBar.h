@@ -1,0 +1,43 @@
+#pragma once
+// The main window's status bar: the message pane, then the indicators "ｶﾅ",
+// "CAP", "NUM" and "SCRL". The message pane holds the idle prompt "ﾚﾃﾞｨ" or the
+// last text put there (send results); the prompts of menu items and buttons
+// cover it while the pointer rests on them. An indicator shows its text while
+// its lock is on and stays blank (keeping its width) while it is off.
+
+#include <QStatusBar>
+
+#include <memory>
+
+class QLabel;
+
+namespace ruvo {
+
+class KeyLockState;
+
+class FrameStatusBar : public QStatusBar {
+    Q_OBJECT
+public:
+    explicit FrameStatusBar(QWidget* parent = nullptr);
+    ~FrameStatusBar() override;
+
+    QLabel* MessagePane() const { return m_message; }
+    // Puts the text into the message pane and redraws it at once.
+    void SetMessageText(const QString& text);
+    QString MessageText() const;
+
+    // Indicator by id (ID_INDICATOR_KANA, _CAPS, _NUM, _SCRL), nullptr for others.
+    QLabel* Indicator(int id) const;
+    void SetIndicatorOn(int id, bool on);
+    bool IsIndicatorOn(int id) const;
+    // Reads the lock keys and sets the four indicators.
+    void UpdateIndicators();
+
+private:
+    QLabel* m_message;
+    QLabel* m_indicators[4];
+    bool m_on[4] = {};
+    std::unique_ptr<KeyLockState> m_locks;
+};
+
+} // namespace ruvo

@@ -1,0 +1,647 @@
+#include "frame/MainFrame.h"
+
+#include "app/Cp932.h"
+#include "app/MessageBoxService.h"
+#include "frame/ComParamBar.h"
+#include "frame/FrameStatusBar.h"
+#include "frame/FrameToolBar.h"
+#include "port/ComPort.h"
+#include "receive/CommChannel.h"
+#include "receive/DispMode.h"
+#include "receive/RxComView.h"
+#include "resources/CommandIds.h"
+#include "resources/StringTable.h"
+#include "resources/ToolBarImages.h"
+#include "send/CtrlCodeDlg.h"
+#include "send/PlaceBesideFrame.h"
+#include "send/SendDlg.h"
+#include "send/TxComView.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSplitter>
+#include <QToolBar>
+#include <QUrl>
+
+#include <algorithm>
+#include <utility>
+
+namespace ruvo {
+
+namespace {
+
+QString U(const char8_t* utf8) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
+}
+
+// Display modes and their commands, in the bar's order.
+constexpr std::pair<int, WORD> kDispModes[] = {{ID_DISP_HEX, DISP_HEX},
+                                               {ID_DISP_CHAR, DISP_CHAR},
+                                               {ID_DISP_TEXT, DISP_TEXT},
+                                               {ID_DISP_TEXT2, DISP_TEXT2}};
+
+// Every command of the menus, bars and accelerators.
+constexpr int kCommands[] = {
+    ID_FILE_NEW,        ID_FILE_OPEN,          ID_FILE_SAVE,          ID_FILE_SAVE_AS,
+    ID_FILE_PRINT,      ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP,   ID_FILE_SEND_MAIL,
+    ID_FILE_MRU_FILE1,  ID_FILE_MRU_FILE1 + 1, ID_FILE_MRU_FILE1 + 2, ID_FILE_MRU_FILE1 + 3,
+    ID_APP_EXIT,        ID_EDIT_UNDO,          ID_EDIT_CUT,           ID_EDIT_COPY,
+    ID_EDIT_PASTE,      ID_VIEW_TOOLBAR,       ID_VIEW_STATUS_BAR,    ID_VIEW_COMPARAM_BAR,
+    ID_VIEW_SIGNAL_BAR, ID_VIEW_COMMMODE_BAR,  ID_HEX_DISP,           ID_SEND_DLG,
+    ID_CTRL_DLG,        ID_COMM_PARAM,         ID_COMM_TEST,          ID_FILE_TRANSFER,
+    ID_LINE_MONITOR,    ID_APP_ABOUT,          ID_SCREEN_SPLIT,       ID_DISP_HEX,
+    ID_DISP_CHAR,       ID_DISP_TEXT,          ID_DISP_TEXT2,         ID_MAIN_CLEAR,
+    ID_SUB_CLEAR,       ID_DISP_STOP,          ID_NEXT_PANE,          ID_PREV_PANE};
+
+// Commands whose items carry a check mark.
+constexpr int kCheckable[] = {ID_CTRL_DLG,          ID_SEND_DLG,        ID_LINE_MONITOR,
+                              ID_DISP_STOP,         ID_VIEW_TOOLBAR,    ID_VIEW_STATUS_BAR,
+                              ID_VIEW_COMPARAM_BAR, ID_VIEW_SIGNAL_BAR, ID_VIEW_COMMMODE_BAR,
+                              ID_SCREEN_SPLIT,      ID_DISP_HEX,        ID_DISP_CHAR,
+                              ID_DISP_TEXT,         ID_DISP_TEXT2};
+
+struct Accelerators {
+    int id;
+    QList<QKeySequence> keys;
+};
+
+QList<Accelerators> AcceleratorTable() {
+    return {
+        {ID_FILE_NEW, {QKeySequence(Qt::CTRL | Qt::Key_N)}},
+        {ID_FILE_OPEN, {QKeySequence(Qt::CTRL | Qt::Key_O)}},
+        {ID_FILE_SAVE, {QKeySequence(Qt::CTRL | Qt::Key_S)}},
+        {ID_FILE_PRINT, {QKeySequence(Qt::CTRL | Qt::Key_P)}},
+        {ID_EDIT_UNDO,
+         {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)}},
+        {ID_EDIT_CUT,
+         {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}},
+        {ID_EDIT_COPY,
+         {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}},
+        {ID_EDIT_PASTE,
+         {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}},
+        {ID_NEXT_PANE, {QKeySequence(Qt::Key_F6)}},
+        {ID_PREV_PANE, {QKeySequence(Qt::SHIFT | Qt::Key_F6)}},
+    };
+}
+
+constexpr int kMainToolBarLayout[] = {ID_FILE_NEW,
+                                      ID_FILE_OPEN,
+                                      ID_FILE_SAVE,
+                                      FrameToolBar::kSeparator,
+                                      ID_EDIT_CUT,
+                                      ID_EDIT_COPY,
+                                      ID_EDIT_PASTE,
+                                      FrameToolBar::kSeparator,
+                                      ID_FILE_PRINT,
+                                      ID_FILE_PRINT_PREVIEW,
+                                      FrameToolBar::kSeparator,
+                                      ID_APP_ABOUT};
+
+constexpr int kCommModeBarLayout[] = {ID_DISP_HEX,
+                                      ID_DISP_CHAR,
+                                      ID_DISP_TEXT,
+                                      ID_DISP_TEXT2,
+                                      FrameToolBar::kSeparator,
+                                      ID_MAIN_CLEAR,
+                                      ID_SUB_CLEAR,
+                                      FrameToolBar::kSeparator,
+                                      ID_SEND_DLG,
+                                      ID_CTRL_DLG,
+                                      ID_HEX_DISP,
+                                      FrameToolBar::kSeparator,
+                                      ID_LINE_MONITOR,
+                                      ID_DISP_STOP};
+
+// Initial size of the first pane across the split.
+constexpr int kFirstPaneRows = 200;    // one above the other
+constexpr int kFirstPaneColumns = 290; // side by side
+
+} // namespace
+
+CMainFrame::CMainFrame(int screen, QWidget* parent)
+    : QMainWindow(parent), m_nScreen(screen), m_nNextScreen(screen),
+      m_documentTitle(UntitledTitle()) {
+    SetFrameAccess(this);
+    resize(600, 570);
+    // The bars' own context menu would toggle them past the command rules.
+    setContextMenuPolicy(Qt::PreventContextMenu);
+
+    CreateCommands();
+    CreateClient();
+    CreateMenus();
+    CreateBars();
+    RegisterFrameCommands();
+    m_commands.SetFrameTarget(&m_frameCommands);
+
+    MainWinStatic()->setText(QStringLiteral("MainWin "));
+    SetDocumentTitle(m_documentTitle);
+    m_commands.UpdateAll();
+}
+
+CMainFrame::~CMainFrame() {
+    m_commands.SetSuspended(true);
+    DestroyDialogs();
+    // The views go first, while the table and the registration still exist.
+    m_commands.SetFrameTarget(nullptr);
+    delete m_wndSplitter;
+    m_wndSplitter = nullptr;
+    m_pTxView = nullptr;
+    m_pRxView = nullptr;
+    if (GetFrameAccess() == this)
+        SetFrameAccess(nullptr);
+}
+
+void CMainFrame::SetHooks(Hooks hooks) {
+    m_hooks = std::move(hooks);
+    setAcceptDrops(static_cast<bool>(m_hooks.openDroppedFile));
+    m_commands.RequestIdleUpdate();
+}
+
+void CMainFrame::SetStatusText(const std::string& textCp932) {
+    m_wndStatusBar->SetMessageText(QString::fromStdString(Cp932ToUtf8(textCp932)));
+}
+
+QComboBox* CMainFrame::MainPortCombo() const {
+    return m_wndComParamBar->MainPortCombo();
+}
+QComboBox* CMainFrame::SubPortCombo() const {
+    return m_wndComParamBar->SubPortCombo();
+}
+QLabel* CMainFrame::ParamStatusLabel() const {
+    return m_wndComParamBar->ParamStatusLabel();
+}
+QLabel* CMainFrame::SubPortLabel() const {
+    return m_wndComParamBar->SubPortLabel();
+}
+QLabel* CMainFrame::MainWinStatic() const {
+    return m_wndComParamBar->MainWinStatic();
+}
+
+QMenu* CMainFrame::Menu(int index) const {
+    return index >= 0 && index < m_menus.size() ? m_menus[index] : nullptr;
+}
+
+QString CMainFrame::UntitledTitle() {
+    return U(u8"無題");
+}
+
+void CMainFrame::SetDocumentTitle(const QString& title) {
+    m_documentTitle = title;
+    setWindowTitle(title + QStringLiteral(" - ") + LoadResString(IDS_APP_TITLE));
+}
+
+// ---------------------------------------------------------------- creation
+
+void CMainFrame::CreateCommands() {
+    for (int id : kCommands)
+        m_commands.AddCommand(id, MenuCaption(id), LoadResString(id));
+    for (int id : kCheckable)
+        m_commands.Action(id)->setCheckable(true);
+    for (const Accelerators& accel : AcceleratorTable())
+        m_commands.Action(accel.id)->setShortcuts(accel.keys);
+    // Pane switching has no menu item; the window carries its keys.
+    addAction(m_commands.Action(ID_NEXT_PANE));
+    addAction(m_commands.Action(ID_PREV_PANE));
+    SetRecentFiles({});
+}
+
+void CMainFrame::AddMenuItem(QMenu* menu, int id) {
+    menu->addAction(m_commands.Action(id));
+}
+
+void CMainFrame::CreateMenus() {
+    QMenuBar* bar = menuBar();
+    auto addMenu = [&](const char8_t* caption) {
+        QMenu* menu = bar->addMenu(U(caption));
+        m_commands.WatchMenu(menu);
+        m_menus.append(menu);
+        return menu;
+    };
+
+    QMenu* file = addMenu(u8"ﾌｧｲﾙ(&F)");
+    for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS})
+        AddMenuItem(file, id);
+    file->addSeparator();
+    for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP})
+        AddMenuItem(file, id);
+    file->addSeparator();
+    AddMenuItem(file, ID_FILE_SEND_MAIL);
+    file->addSeparator();
+    for (int i = 0; i < ID_FILE_MRU_COUNT; ++i)
+        AddMenuItem(file, ID_FILE_MRU_FILE1 + i);
+    file->addSeparator();
+    AddMenuItem(file, ID_APP_EXIT);
+
+    QMenu* edit = addMenu(u8"編集(&E)");
+    AddMenuItem(edit, ID_EDIT_UNDO);
+    edit->addSeparator();
+    for (int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE})
+        AddMenuItem(edit, id);
+
+    QMenu* view = addMenu(u8"表示(&V)");
+    for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_COMPARAM_BAR, ID_VIEW_SIGNAL_BAR,
+                   ID_VIEW_COMMMODE_BAR})
+        AddMenuItem(view, id);
+
+    QMenu* comm = addMenu(u8"通信(&C)");
+    for (int id : {ID_HEX_DISP, ID_SEND_DLG, ID_CTRL_DLG, ID_COMM_PARAM, ID_COMM_TEST,
+                   ID_FILE_TRANSFER, ID_LINE_MONITOR})
+        AddMenuItem(comm, id);
+
+    QMenu* help = addMenu(u8"ﾍﾙﾌﾟ(&H)");
+    AddMenuItem(help, ID_APP_ABOUT);
+    help->addSeparator();
+    AddMenuItem(help, ID_SCREEN_SPLIT);
+}
+
+void CMainFrame::CreateBars() {
+    m_wndToolBar =
+        new FrameToolBar(QStringLiteral(" Main Tool Bar"), ToolBarImageSize(IDR_MAINFRAME), this);
+    m_wndToolBar->setObjectName(QStringLiteral("MainToolBar"));
+    m_wndToolBar->LoadButtons(
+        m_commands, std::vector<int>(std::begin(kMainToolBarLayout), std::end(kMainToolBarLayout)));
+
+    m_wndCommModeBar = new FrameToolBar(QStringLiteral(" Com Mode Bar "),
+                                        ToolBarImageSize(IDR_COMMMODE_BAR), this);
+    m_wndCommModeBar->setObjectName(QStringLiteral("CommModeBar"));
+    m_wndCommModeBar->LoadButtons(
+        m_commands, std::vector<int>(std::begin(kCommModeBarLayout), std::end(kCommModeBarLayout)));
+    m_dispModeGroup = m_wndCommModeBar->SetCheckGroup(0, 3);
+    for (int position : {8, 9, 12, 13})
+        m_wndCommModeBar->SetCheckBox(position);
+
+    m_wndComParamBar = new CComParamBar(this);
+    m_wndComParamBar->setObjectName(QStringLiteral("ComParamBar"));
+    connect(m_wndComParamBar, &CComParamBar::paramStatusDoubleClicked, this,
+            [this] { m_commands.Execute(ID_COMM_PARAM); });
+
+    addToolBar(Qt::TopToolBarArea, m_wndToolBar);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, m_wndCommModeBar);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, m_wndComParamBar);
+
+    m_wndStatusBar = new FrameStatusBar(this);
+    setStatusBar(m_wndStatusBar);
+    connect(&m_commands, &CommandTable::statesUpdated, m_wndStatusBar,
+            &FrameStatusBar::UpdateIndicators);
+
+    // Fixed above the status bar; it neither docks elsewhere nor floats.
+    m_wndSignalBar = new QToolBar(QStringLiteral(" Signal Status"), this);
+    m_wndSignalBar->setObjectName(QStringLiteral("SignalStatusBar"));
+    m_wndSignalBar->setAllowedAreas(Qt::BottomToolBarArea);
+    m_wndSignalBar->setMovable(false);
+    m_wndSignalBar->setFloatable(false);
+    addToolBar(Qt::BottomToolBarArea, m_wndSignalBar);
+    m_wndSignalBar->hide();
+}
+
+void CMainFrame::CreateClient() {
+    m_wndSplitter = new QSplitter(m_nScreen == 0 ? Qt::Vertical : Qt::Horizontal, this);
+    m_pTxView = new CTxComView(m_wndSplitter);
+    m_pRxView = new CRxComView(m_wndSplitter);
+    m_wndSplitter->addWidget(m_pTxView);
+    m_wndSplitter->addWidget(m_pRxView);
+    // The first pane keeps its size when the window is resized, as the
+    // splitter's last pane always took the rest.
+    m_wndSplitter->setStretchFactor(0, 0);
+    m_wndSplitter->setStretchFactor(1, 1);
+    setCentralWidget(m_wndSplitter);
+
+    m_commands.AddView(m_pTxView, m_pTxView);
+    m_commands.AddView(m_pRxView, m_pRxView);
+    for (CEditView* view :
+         {static_cast<CEditView*>(m_pTxView), static_cast<CEditView*>(m_pRxView)}) {
+        // Emptiness and selection decide the states of the clear and HEX commands.
+        connect(view, &QPlainTextEdit::textChanged, &m_commands, &CommandTable::RequestIdleUpdate);
+        connect(view, &QPlainTextEdit::selectionChanged, &m_commands,
+                &CommandTable::RequestIdleUpdate);
+        view->viewport()->installEventFilter(this);
+    }
+}
+
+// ---------------------------------------------------------------- commands
+
+void CMainFrame::RegisterFrameCommands() {
+    m_frameCommands.On(ID_APP_EXIT, [this] { close(); });
+    m_frameCommands.On(ID_NEXT_PANE, [this] { ActivateOtherPane(); });
+    m_frameCommands.On(ID_PREV_PANE, [this] { ActivateOtherPane(); });
+    RegisterViewCommands();
+    RegisterBarCommands();
+    RegisterDialogCommands();
+    RegisterRecentFileCommands();
+}
+
+void CMainFrame::RegisterViewCommands() {
+    for (const auto& [id, mode] : kDispModes) {
+        const WORD value = mode;
+        m_frameCommands.On(id, [this, value] { SetDispMode(value); });
+        m_frameCommands.OnUpdate(
+            id, [value](CmdUI& ui) { ui.SetCheck(GetMainChannel().GetDispMode() == value); });
+    }
+    m_frameCommands.On(ID_MAIN_CLEAR, [this] { ClearMainWindow(); });
+    m_frameCommands.OnUpdate(ID_MAIN_CLEAR, [this](CmdUI& ui) {
+        ui.Enable(m_pTxView && m_pTxView->GetWindowTextLength() != 0);
+    });
+    m_frameCommands.On(ID_SUB_CLEAR, [this] { ClearSubWindow(); });
+    m_frameCommands.OnUpdate(ID_SUB_CLEAR, [this](CmdUI& ui) {
+        ui.Enable(m_pRxView && m_pRxView->GetWindowTextLength() != 0);
+    });
+
+    m_frameCommands.On(ID_SCREEN_SPLIT, [this] {
+        if (m_hooks.getScreen && m_hooks.setScreen)
+            m_hooks.setScreen(m_hooks.getScreen() ^ 1);
+        else
+            m_nNextScreen ^= 1;
+    });
+    m_frameCommands.OnUpdate(ID_SCREEN_SPLIT, [this](CmdUI& ui) {
+        const int screen = m_hooks.getScreen ? m_hooks.getScreen() : m_nNextScreen;
+        ui.SetCheck(screen != 0);
+        ui.SetText(screen != 0 ? U(u8"次回ｳｨﾝﾄﾞｳ分割 （ 縦 ） ") : U(u8"次回ｳｨﾝﾄﾞｳ分割 （ 横 ）"));
+    });
+}
+
+void CMainFrame::RegisterBarCommands() {
+    m_frameCommands.On(ID_VIEW_TOOLBAR, [this] { ToggleBar(m_wndToolBar); });
+    m_frameCommands.OnUpdate(ID_VIEW_TOOLBAR, [this](CmdUI& ui) {
+        ui.Enable(!IsLineMonitor());
+        ui.SetCheck(!m_wndToolBar->isHidden());
+    });
+    const std::pair<int, QWidget*> bars[] = {{ID_VIEW_STATUS_BAR, m_wndStatusBar},
+                                             {ID_VIEW_COMPARAM_BAR, m_wndComParamBar},
+                                             {ID_VIEW_COMMMODE_BAR, m_wndCommModeBar}};
+    for (const auto& [id, widget] : bars) {
+        QWidget* bar = widget;
+        m_frameCommands.On(id, [this, bar] { ToggleBar(bar); });
+        m_frameCommands.OnUpdate(id, [bar](CmdUI& ui) { ui.SetCheck(!bar->isHidden()); });
+    }
+}
+
+void CMainFrame::RegisterDialogCommands() {
+    m_frameCommands.On(ID_CTRL_DLG, [this] { OnCtrlDlg(); });
+    m_frameCommands.OnUpdate(ID_CTRL_DLG, [this](CmdUI& ui) {
+        ui.Enable(!IsLineMonitor());
+        if (m_pCtrlDlg && IsLineMonitor()) {
+            m_pCtrlDlg->hide();
+            SetCtrlDlgShown(false);
+        }
+        ui.SetCheck(m_pCtrlDlg && IsCtrlDlgShown());
+    });
+    m_frameCommands.On(ID_SEND_DLG, [this] { OnSendDlg(); });
+    m_frameCommands.OnUpdate(ID_SEND_DLG, [this](CmdUI& ui) {
+        ui.Enable(!IsLineMonitor());
+        if (m_pSendDlg && IsLineMonitor()) {
+            m_pSendDlg->hide();
+            SetSendDlgShown(false);
+        }
+        ui.SetCheck(m_pSendDlg && IsSendDlgShown());
+    });
+    // Their dialogs come with later parts; until then the state rule holds
+    // and the items stay disabled for want of a handler.
+    for (int id : {ID_COMM_TEST, ID_FILE_TRANSFER}) {
+        m_frameCommands.OnUpdate(id, [this, id](CmdUI& ui) {
+            const bool handled = m_frameCommands.HasHandler(id);
+            ui.Enable(handled && !IsLineMonitor());
+        });
+    }
+}
+
+void CMainFrame::RegisterRecentFileCommands() {
+    for (int i = 0; i < ID_FILE_MRU_COUNT; ++i) {
+        m_frameCommands.On(ID_FILE_MRU_FILE1 + i, [this, i] {
+            if (m_hooks.openRecentFile && i < m_recentFiles.size())
+                m_hooks.openRecentFile(i);
+        });
+        m_frameCommands.OnUpdate(ID_FILE_MRU_FILE1 + i, [this, i](CmdUI& ui) {
+            ui.Enable(i < m_recentFiles.size() && static_cast<bool>(m_hooks.openRecentFile));
+        });
+    }
+}
+
+void CMainFrame::SetRecentFiles(const QStringList& paths) {
+    m_recentFiles = paths.mid(0, ID_FILE_MRU_COUNT);
+    const QFontMetrics metrics(QApplication::font("QMenu"));
+    for (int i = 0; i < ID_FILE_MRU_COUNT; ++i) {
+        QAction* action = m_commands.Action(ID_FILE_MRU_FILE1 + i);
+        if (i < m_recentFiles.size()) {
+            QString shown = metrics.elidedText(QDir::toNativeSeparators(m_recentFiles[i]),
+                                               Qt::ElideMiddle, 360);
+            shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+            action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
+            action->setVisible(true);
+        } else {
+            // The first entry doubles as the grayed placeholder.
+            action->setText(MenuCaption(ID_FILE_MRU_FILE1));
+            action->setVisible(i == 0);
+        }
+    }
+    m_commands.RequestIdleUpdate();
+}
+
+void CMainFrame::SetDispMode(WORD mode) {
+    GetMainChannel().SetDispMode(mode);
+    GetSubChannel().SetDispMode(mode);
+}
+
+void CMainFrame::ClearMainWindow() {
+    CCommChannel& channel = IsLineMonitor() ? GetMainChannel() : GetSubChannel();
+    channel.ClearRxText();
+    if (m_pTxView)
+        m_pTxView->SetWindowText({});
+    if (m_hooks.resetDocumentTitle)
+        m_hooks.resetDocumentTitle();
+    else
+        SetDocumentTitle(UntitledTitle());
+}
+
+void CMainFrame::ClearSubWindow() {
+    CCommChannel& channel = IsLineMonitor() ? GetSubChannel() : GetMainChannel();
+    channel.ClearRxText();
+    if (m_pRxView)
+        m_pRxView->SetWindowText({});
+    if (m_hooks.clearDocumentModified)
+        m_hooks.clearDocumentModified();
+}
+
+void CMainFrame::ClearAllWindows() {
+    ClearMainWindow();
+    ClearSubWindow();
+}
+
+void CMainFrame::ToggleBar(QWidget* bar) {
+    // Showing or hiding a bar lays the window out again by itself.
+    bar->setVisible(bar->isHidden());
+}
+
+void CMainFrame::ActivateOtherPane() {
+    QWidget* active = m_commands.ActiveViewWidget();
+    QWidget* other =
+        active == m_pTxView ? static_cast<QWidget*>(m_pRxView) : static_cast<QWidget*>(m_pTxView);
+    if (other) {
+        other->setFocus(Qt::OtherFocusReason);
+        m_commands.SetActiveView(other == m_pTxView ? static_cast<CommandTarget*>(m_pTxView)
+                                                    : static_cast<CommandTarget*>(m_pRxView));
+    }
+}
+
+bool CMainFrame::RefuseClosedMainPort() const {
+    if (GetComPort(GetMainComNo()).IsOpen())
+        return false;
+    AppMessageBox(Cp932(u8"このポートは有効ではありません　！！  "));
+    return true;
+}
+
+void CMainFrame::OnCtrlDlg() {
+    if (RefuseClosedMainPort())
+        return;
+    if (!m_pCtrlDlg)
+        m_pCtrlDlg = new CCtrlCodeDlg(this);
+    PlaceBesideFrame(m_pCtrlDlg, 0, 30);
+    if (IsCtrlDlgShown())
+        m_pCtrlDlg->hide();
+    else
+        m_pCtrlDlg->show();
+    SetCtrlDlgShown(!IsCtrlDlgShown());
+}
+
+void CMainFrame::OnSendDlg() {
+    if (RefuseClosedMainPort())
+        return;
+    if (!m_pSendDlg)
+        m_pSendDlg = new CSendDlg(this);
+    PlaceBesideFrame(m_pSendDlg, -50, 30);
+    if (IsSendDlgShown())
+        m_pSendDlg->hide();
+    else
+        m_pSendDlg->show();
+    SetSendDlgShown(!IsSendDlgShown());
+}
+
+CCtrlCodeDlg* CMainFrame::CtrlDlg() const {
+    return m_pCtrlDlg.data();
+}
+
+CSendDlg* CMainFrame::SendDlg() const {
+    return m_pSendDlg.data();
+}
+
+void CMainFrame::DestroyDialogs() {
+    delete m_pCtrlDlg.data();
+    m_pCtrlDlg = nullptr;
+    delete m_pSendDlg.data();
+    m_pSendDlg = nullptr;
+}
+
+// ---------------------------------------------------------------- events
+
+void CMainFrame::StopThreads() {
+    CCommChannel& mainChannel = GetMainChannel();
+    CCommChannel& subChannel = GetSubChannel();
+    mainChannel.SetRun(0);
+    mainChannel.WaitCommThread();
+    subChannel.SetRun(0);
+    subChannel.WaitCommThread();
+    mainChannel.SetModemRun(0);
+    mainChannel.WaitModemThread();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (m_bClosed) {
+        event->accept();
+        return;
+    }
+    // The waits below serve the event loop; a second close request arriving
+    // meanwhile must not run the sequence again.
+    event->ignore();
+    if (m_bClosing)
+        return;
+    m_bClosing = true;
+    m_commands.SetSuspended(true);
+    StopThreads();
+    DestroyDialogs();
+    if (m_hooks.clearDocumentModified)
+        m_hooks.clearDocumentModified();
+    if (m_hooks.saveSettings)
+        m_hooks.saveSettings();
+    m_bClosing = false;
+    m_bClosed = true;
+    event->accept();
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_bInitialSplitDone || !m_wndSplitter)
+        return;
+    m_bInitialSplitDone = true;
+    const bool rows = m_wndSplitter->orientation() == Qt::Vertical;
+    const int total =
+        (rows ? m_wndSplitter->height() : m_wndSplitter->width()) - m_wndSplitter->handleWidth();
+    const int first = std::min(rows ? kFirstPaneRows : kFirstPaneColumns, std::max(total, 0));
+    m_wndSplitter->setSizes({first, std::max(total - first, 0)});
+}
+
+QString CMainFrame::DroppedFile(const QMimeData* mime) const {
+    if (!mime || !mime->hasUrls())
+        return {};
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    return {};
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (m_hooks.openDroppedFile && !DroppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        QMainWindow::dragEnterEvent(event);
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    const QString path = DroppedFile(event->mimeData());
+    if (!m_hooks.openDroppedFile || path.isEmpty()) {
+        QMainWindow::dropEvent(event);
+        return;
+    }
+    event->acceptProposedAction();
+    activateWindow();
+    m_hooks.openDroppedFile(path);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    // A file dropped on a pane opens like one dropped on the window, instead
+    // of its name being inserted as text.
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (m_hooks.openDroppedFile && !DroppedFile(drag->mimeData()).isEmpty()) {
+            drag->acceptProposedAction();
+            return true;
+        }
+        break;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (m_hooks.openDroppedFile && !DroppedFile(drop->mimeData()).isEmpty()) {
+            dropEvent(drop);
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace ruvo

@@ -1,0 +1,20 @@
+#pragma once
+// The pictures of the tool bar buttons, drawn with
+// QPainter when first asked for (no image files, no borrowed artwork). Each
+// button picture is drawn at twice its size for high-density screens.
+//
+// ToolBarIcon returns a null icon for a command that has no picture.
+
+#include <QIcon>
+#include <QSize>
+
+namespace ruvo {
+
+// Button image size of a tool bar resource: 21 x 15 for the main tool bar
+// (IDR_MAINFRAME), 25 x 15 for the communication mode bar (IDR_COMMMODE_BAR).
+QSize ToolBarImageSize(int toolBarResource);
+
+// The picture of a command's tool bar button, in the size of its bar.
+QIcon ToolBarIcon(int commandId);
+
+} // namespace ruvo
