@@ -103,6 +103,8 @@ private:
 IniFile::IniFile() : m_impl(std::make_unique<Impl>()) {}
 
 IniFile::~IniFile() = default;
+IniFile::IniFile(IniFile&&) noexcept = default;
+IniFile& IniFile::operator=(IniFile&&) noexcept = default;
 
 IniFile::LoadResult IniFile::Load(const std::string& path) {
     m_impl = std::make_unique<Impl>();

@@ -32,6 +32,8 @@ public:
     ~IniFile();
     IniFile(const IniFile&) = delete;
     IniFile& operator=(const IniFile&) = delete;
+    IniFile(IniFile&&) noexcept;
+    IniFile& operator=(IniFile&&) noexcept;
 
     // Replaces the content by the file's. Missing and Unreadable leave it empty.
     LoadResult Load(const std::string& path);

@@ -35,6 +35,10 @@ EarlySettings ReadEarlySettings(const IniFile& file) {
     EarlySettings early;
     early.screen = static_cast<int>(IntOr(file, kMainSettings, keys::kScreen, 0));
     early.dispMode = static_cast<std::uint16_t>(IntOr(file, kMainSettings, keys::kDispMode, 2));
+    // The display has four forms; any other mode would show nothing at all.
+    if (early.dispMode > kLastDispMode) {
+        early.dispMode = 2;
+    }
     return early;
 }
 

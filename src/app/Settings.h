@@ -11,11 +11,13 @@
 //             above 24, not a number) is refused: the frame is handed 0 and shows
 //             its " ポート　No　が　不正です　!!", and port 1 is used.
 //   SubPort   1..24 is used; anything else present becomes 2 without a message.
-//   BaudRate, Parity, ByteSize, StopBits, DispMode, Screen
+//   BaudRate, Parity, ByteSize, StopBits, Screen
 //             are taken as read in the width of their field (low bits), with no
-//             range check: the port layer refuses line settings it cannot apply,
-//             the display shows an unknown mode as text, a non-zero Screen means
-//             panes side by side.
+//             range check: the port layer keeps line settings it cannot apply
+//             and refuses to apply them (the port still opens; the status bar
+//             says why), a non-zero Screen means panes side by side.
+//   DispMode  its low 16 bits; a mode other than 0..3 is taken as text (2), so
+//             the display never stays empty, and is saved as 2.
 //   flags     any non-zero value is 1.
 //
 // Writing keeps every other content of the file (UpdateSettingsFile reads the
@@ -37,6 +39,7 @@ inline constexpr char kMainSettings[] = "Main Settings";
 inline constexpr char kPortMapSection[] = "Port Map";
 inline constexpr char kSettingsFileName[] = "Ruvo.ini";
 inline constexpr int kPortCount = 24;
+inline constexpr int kLastDispMode = 3; // hex, character, text, text 2
 
 // The key names, exactly as written in the file.
 namespace keys {

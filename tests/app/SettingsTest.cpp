@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PortCase{"SubPort=99", 1, 1, 2}, PortCase{"SubPort=two", 1, 1, 2},
                       PortCase{"SubPort=99999999999999999999", 1, 1, 2}));
 
-TEST(SettingsRead, LineParametersAndModesAreTakenAsReadInTheirWidth) {
+TEST(SettingsRead, LineParametersAreTakenAsReadInTheirWidth) {
     IniFile file;
     file.LoadText("[Com Settings]\nBaudRate=123456789\nParity=7\nByteSize=300\nStopBits=-1\n"
                   "[Main Settings]\nScreen=5\nDispMode=9\n");
@@ -189,7 +189,7 @@ TEST(SettingsRead, LineParametersAndModesAreTakenAsReadInTheirWidth) {
     EXPECT_EQ(late.line, (LineSettings{123456789, 7, 44, 255}));
     EarlySettings early = ReadEarlySettings(file);
     EXPECT_EQ(early.screen, 5);
-    EXPECT_EQ(early.dispMode, 9);
+    EXPECT_EQ(early.dispMode, 2); // no such display form: text
 
     file.LoadText("[Com Settings]\nBaudRate=-1\n[Main Settings]\nDispMode=65539\n");
     EXPECT_EQ(ReadLateSettings(file).line.baudRate, 4294967295u);

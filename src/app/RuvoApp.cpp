@@ -1,0 +1,415 @@
+#include "app/RuvoApp.h"
+
+#include "app/AppIcon.h"
+#include "app/Cp932.h"
+#include "app/IniFile.h"
+#include "app/MessageBoxService.h"
+#include "app/QtMessageBoxService.h"
+#include "app/RuvoDoc.h"
+#include "app/Settings.h"
+#include "app/VersionInfoDlg.h"
+#include "frame/CmdUI.h"
+#include "frame/MainFrame.h"
+#include "frame/PortParamDlg.h"
+#include "frame/PortSelection.h"
+#include "port/ComPort.h"
+#include "port/PortMap.h"
+#include "receive/CommChannel.h"
+#include "receive/RxComView.h"
+#include "resources/CommandIds.h"
+#include "send/CtrlCode.h"
+#include "send/TxComView.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <cstdio>
+
+namespace ruvo {
+
+namespace {
+
+CRuvoApp* g_app = nullptr;
+
+QString U(const char8_t* text) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(text));
+}
+
+// Paths are kept in the settings file as CP932, like its other texts. A path
+// with a character CP932 cannot hold would not come back as the same path, so
+// it is not kept (empty result).
+std::string PathToCp932(const QString& path) {
+    QStringEncoder encoder("windows-31j");
+    QByteArray bytes = encoder(path);
+    if (encoder.hasError()) {
+        return {};
+    }
+    QStringDecoder decoder("windows-31j");
+    if (QString(decoder(bytes)) != path || decoder.hasError()) {
+        return {};
+    }
+    return bytes.toStdString();
+}
+
+QString PathFromCp932(const std::string& bytes) {
+    QStringDecoder decoder("windows-31j");
+    return decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+IniFile LoadSettingsFile(const std::string& path) {
+    IniFile file;
+    if (!path.empty()) {
+        file.Load(path);
+    }
+    return file;
+}
+
+} // namespace
+
+CRuvoApp::CRuvoApp() {
+    g_app = this;
+}
+
+CRuvoApp::~CRuvoApp() {
+    if (auto* service = dynamic_cast<QtMessageBoxService*>(GetMessageBoxService())) {
+        service->SetOwner(nullptr);
+    }
+    if (m_frame) {
+        m_frame->Commands().SetAppTarget(nullptr);
+        m_frame->Commands().SetDocumentTarget(nullptr);
+        m_frame->SetHooks({});
+    }
+    m_portSelection.reset();
+    m_doc.reset();
+    m_frame.reset();
+    if (g_app == this) {
+        g_app = nullptr;
+    }
+}
+
+CRuvoApp* GetRuvoApp() {
+    return g_app;
+}
+
+// ---------------------------------------------------------------- start-up
+
+bool CRuvoApp::InitInstance(const QStringList& args) {
+    m_settingsPath = SettingsPathInCurrentDir();
+    LoadEarlySettings();
+    m_recentFiles.ReadFrom(LoadSettingsFile(m_settingsPath));
+
+    CreateFrame();
+    if (!ProcessCommandLine(args)) {
+        return false;
+    }
+    InitialUpdate();
+
+    m_frame->show();
+    m_frame->activateWindow();
+    m_frame->raise();
+
+    InitCtrlCodeTable();
+    LoadSettings();
+    return true;
+}
+
+void CRuvoApp::CreateFrame() {
+    QApplication::setWindowIcon(AppIcon());
+    PortParamDlg::Register();
+
+    m_frame = std::make_unique<CMainFrame>(m_nScreen);
+    m_doc = std::make_unique<CRuvoDoc>(m_frame.get());
+    m_portSelection = std::make_unique<CPortSelection>(m_frame->ComParamBar());
+
+    CommandTable& commands = m_frame->Commands();
+    commands.SetDocumentTarget(m_doc.get());
+    commands.SetAppTarget(this);
+    m_frame->FrameCommands().On(ID_COMM_PARAM, [this] { m_portSelection->OnCommParam(); });
+
+    CMainFrame::Hooks hooks;
+    hooks.resetDocumentTitle = [this] { m_doc->ResetTitle(); };
+    hooks.clearDocumentModified = [this] { m_doc->SetModifiedFlag(false); };
+    hooks.getScreen = [this] { return GetScreen(); };
+    hooks.setScreen = [this](int screen) { SetScreen(screen); };
+    hooks.saveSettings = [this] { SaveSettings(); };
+    hooks.openRecentFile = [this](int index) { OpenRecentFile(index); };
+    hooks.openDroppedFile = [this](const QString& path) {
+        m_frame->activateWindow();
+        OpenDocumentFile(path);
+    };
+    m_frame->SetHooks(std::move(hooks));
+
+    CRuvoDoc::Hooks docHooks;
+    docHooks.pathUsed = [this](const QString& path) { AddToRecentFileList(path); };
+    docHooks.printer = [this] { return Printer(); };
+    m_doc->SetHooks(std::move(docHooks));
+
+    if (auto* service = dynamic_cast<QtMessageBoxService*>(GetMessageBoxService())) {
+        service->SetOwner(m_frame.get());
+    }
+    ShowRecentFiles();
+}
+
+bool CRuvoApp::ProcessCommandLine(const QStringList& args) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Ruvo - serial communication analysis"));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Shows this help."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Shows the version."));
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("A file to open into the send view."),
+                                 QStringLiteral("[file]"));
+    if (!parser.parse(args.isEmpty() ? QStringList{QStringLiteral("ruvo")} : args)) {
+        std::fprintf(stderr, "ruvo: %s\n", qPrintable(parser.errorText()));
+        m_startupExitCode = 2;
+        return false;
+    }
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        m_startupExitCode = 0;
+        return false;
+    }
+    if (parser.isSet(version)) {
+        std::puts("Ruvo Version 1.2");
+        m_startupExitCode = 0;
+        return false;
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.isEmpty()) {
+        return m_doc->OnNewDocument();
+    }
+    if (!m_doc->OnOpenDocument(files.front())) {
+        m_startupExitCode = 1;
+        return false;
+    }
+    return true;
+}
+
+void CRuvoApp::InitialUpdate() {
+    if (CRxComView* rx = GetRxComView()) {
+        rx->OnInitialUpdate();
+    }
+    m_frame->Commands().RequestIdleUpdate();
+}
+
+int CRuvoApp::Run() {
+    const int code = QApplication::exec();
+    return ExitInstance(code);
+}
+
+int CRuvoApp::ExitInstance(int code) {
+    // The recent-file list went into the settings file with the other
+    // settings when the main window closed; nothing is left to do here.
+    return code;
+}
+
+// ---------------------------------------------------------------- settings
+
+void CRuvoApp::LoadEarlySettings() {
+    const IniFile file = LoadSettingsFile(m_settingsPath);
+    const EarlySettings early = ReadEarlySettings(file);
+    m_nScreen = early.screen;
+    GetMainChannel().SetDispMode(early.dispMode);
+    GetSubChannel().SetDispMode(early.dispMode);
+
+    const PortMapEntries entries = ReadPortMapEntries(file);
+    for (WORD n = 1; n <= kPortCount; ++n) {
+        if (!entries[n - 1].empty()) {
+            GetPortMap().SetEntry(n, entries[n - 1]);
+        }
+    }
+}
+
+void CRuvoApp::LoadSettings() {
+    const LateSettings late = ReadLateSettings(LoadSettingsFile(m_settingsPath));
+    for (WORD n : {late.mainPort, late.subPort}) {
+        DCB& dcb = GetComPort(n).GetDcb();
+        dcb.ByteSize = late.line.byteSize;
+        dcb.BaudRate = late.line.baudRate;
+        dcb.Parity = late.line.parity;
+        dcb.StopBits = late.line.stopBits;
+    }
+    m_portSelection->SetMainPortNo(late.mainPortForFrame);
+    m_portSelection->SetSubPortNo(late.subPort);
+    SetMainComNo(late.mainPort);
+    SetSubComNo(late.subPort);
+    m_portSelection->SelectMainPort(GetMainComNo());
+
+    if (CTxComView* tx = m_frame->TxView()) {
+        tx->SetCrLfAdd(late.crLfAdd);
+        tx->SetCtrlCode(late.ctrlCode);
+        tx->SetCrSend(late.crSend);
+    }
+    if (late.sendDlgShown) {
+        m_frame->Commands().PostCommand(ID_SEND_DLG);
+    }
+    if (late.ctrlDlgShown) {
+        m_frame->Commands().PostCommand(ID_CTRL_DLG);
+    }
+    m_frame->SetCtrlDirectSend(late.ctrlDirectSend);
+}
+
+void CRuvoApp::SaveSettings() {
+    SavedSettings saved;
+    const WORD mainNo = GetMainComNo();
+    saved.mainPort = GetComPort(mainNo).IsOpen() ? mainNo : 1;
+    saved.subPort = GetSubComNo();
+    const DCB& dcb = GetComPort(saved.mainPort).GetDcb();
+    saved.line = LineSettings{dcb.BaudRate, dcb.Parity, dcb.ByteSize, dcb.StopBits};
+    saved.screen = m_nScreen;
+    saved.dispMode = GetMainChannel().GetDispMode();
+    if (CTxComView* tx = m_frame ? m_frame->TxView() : nullptr) {
+        saved.crLfAdd = tx->GetCrLfAdd() != 0;
+        saved.ctrlCode = tx->GetCtrlCode() != 0;
+        saved.crSend = tx->GetCrSend() != 0;
+    }
+    if (m_frame) {
+        saved.sendDlgShown = m_frame->IsSendDlgShown();
+        saved.ctrlDlgShown = m_frame->IsCtrlDlgShown();
+        saved.ctrlDirectSend = m_frame->IsCtrlDirectSend();
+    }
+    UpdateSettingsFile(m_settingsPath, [&](IniFile& file) {
+        WriteSettings(file, saved);
+        m_recentFiles.WriteTo(file);
+    });
+}
+
+// ---------------------------------------------------------------- commands
+
+void CRuvoApp::OnAppAbout() {
+    CVersionInfoDlg dialog(m_frame.get());
+    if (runAboutDialog) {
+        runAboutDialog(dialog);
+    } else {
+        dialog.exec();
+    }
+}
+
+void CRuvoApp::OnFileNew() {
+    if (!m_doc->SaveModified()) {
+        return;
+    }
+    m_doc->OnNewDocument();
+    InitialUpdate();
+}
+
+void CRuvoApp::OnFileOpen() {
+    QString path;
+    if (promptOpenFileName) {
+        path = promptOpenFileName();
+    } else {
+        path = QFileDialog::getOpenFileName(m_frame.get(), U(u8"開く"), QString(),
+                                            U(u8"Ruvo ﾌｧｲﾙ (*.txt);;すべてのﾌｧｲﾙ (*)"));
+    }
+    if (!path.isEmpty()) {
+        OpenDocumentFile(path);
+    }
+}
+
+void CRuvoApp::OnFilePrintSetup() {
+    QPageSetupDialog dialog(Printer(), m_frame.get());
+    dialog.exec();
+}
+
+bool CRuvoApp::OpenDocumentFile(const QString& path) {
+    if (!m_doc->SaveModified()) {
+        return false;
+    }
+    if (!m_doc->OnOpenDocument(path)) {
+        return false;
+    }
+    InitialUpdate();
+    return true;
+}
+
+void CRuvoApp::OpenRecentFile(int index) {
+    const auto& entries = m_recentFiles.Entries();
+    if (index < 0 || static_cast<std::size_t>(index) >= entries.size()) {
+        return;
+    }
+    const QString path = PathFromCp932(entries[static_cast<std::size_t>(index)]);
+    if (!m_doc->SaveModified()) {
+        return;
+    }
+    if (!m_doc->OnOpenDocument(path)) {
+        // A file that is gone or unreadable leaves the list.
+        m_recentFiles.Remove(static_cast<std::size_t>(index));
+        ShowRecentFiles();
+        return;
+    }
+    InitialUpdate();
+}
+
+bool CRuvoApp::OnCmdMsg(int id) {
+    switch (id) {
+    case ID_APP_ABOUT:
+        OnAppAbout();
+        return true;
+    case ID_FILE_NEW:
+        OnFileNew();
+        return true;
+    case ID_FILE_OPEN:
+        OnFileOpen();
+        return true;
+    case ID_FILE_PRINT_SETUP:
+        OnFilePrintSetup();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CRuvoApp::OnUpdateCmd(int id, CmdUI&) {
+    switch (id) {
+    case ID_APP_ABOUT:
+    case ID_FILE_NEW:
+    case ID_FILE_OPEN:
+    case ID_FILE_PRINT_SETUP:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- recent files
+
+void CRuvoApp::AddToRecentFileList(const QString& path) {
+    const std::string bytes = PathToCp932(QFileInfo(path).absoluteFilePath());
+    if (bytes.empty()) {
+        return;
+    }
+    m_recentFiles.Add(bytes);
+    ShowRecentFiles();
+}
+
+QStringList CRuvoApp::RecentFiles() const {
+    QStringList paths;
+    for (const std::string& entry : m_recentFiles.Entries()) {
+        paths << PathFromCp932(entry);
+    }
+    return paths;
+}
+
+void CRuvoApp::ShowRecentFiles() {
+    if (m_frame) {
+        m_frame->SetRecentFiles(RecentFiles());
+    }
+}
+
+QPrinter* CRuvoApp::Printer() {
+    if (!m_printer) {
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    }
+    return m_printer.get();
+}
+
+} // namespace ruvo

@@ -1,0 +1,123 @@
+#include "AppTestSupport.h"
+
+#include "app/Cp932.h"
+#include "app/RuvoDoc.h"
+#include "port/ComPort.h"
+#include "port/PortMap.h"
+#include "receive/CommChannel.h"
+#include "receive/DispMode.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace ruvo::test {
+
+TempCurrentDir::TempCurrentDir() : m_old(QDir::currentPath()) {
+    QDir::setCurrent(m_dir.path());
+}
+
+TempCurrentDir::~TempCurrentDir() {
+    QDir::setCurrent(m_old);
+}
+
+void ResetProgramState() {
+    for (WORD n = 1; n <= COM_PORT_MAX; ++n) {
+        CComPort& port = GetComPort(n);
+        port.Close();
+        port.GetDcb() = DCB{};
+        port.GetTimeouts() = COMMTIMEOUTS{};
+    }
+    SetMainComNo(1);
+    SetSubComNo(2);
+    for (CCommChannel* channel : {&GetMainChannel(), &GetSubChannel()}) {
+        channel->SetDispMode(DISP_TEXT);
+        channel->SetDispStop(0);
+        channel->SetRxMode(RX_NORMAL);
+        channel->ClearRxText();
+        channel->SetRun(1);
+    }
+    GetPortMap().ClearEntries();
+    GetPortMap().SetFoundDevices({});
+    SetPortConfigDialogHook(nullptr);
+    g_bFirstNewDocument = 1;
+}
+
+Pty::Pty() {
+    if (::openpty(&m_master, &m_slave, nullptr, nullptr, nullptr) != 0) {
+        m_master = m_slave = -1;
+        return;
+    }
+    m_slavePath = ::ttyname(m_slave);
+    // The master side carries raw bytes; the port sets the slave's mode.
+    termios raw{};
+    ::tcgetattr(m_master, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(m_master, TCSANOW, &raw);
+}
+
+Pty::~Pty() {
+    if (m_slave >= 0) {
+        ::close(m_slave);
+    }
+    if (m_master >= 0) {
+        ::close(m_master);
+    }
+}
+
+std::string Pty::ReadMaster(std::size_t count, int timeoutMs) {
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (got.size() < count) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0) {
+            break;
+        }
+        pollfd fd{m_master, POLLIN, 0};
+        if (::poll(&fd, 1, static_cast<int>(left)) <= 0) {
+            continue;
+        }
+        char buffer[256];
+        const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+        if (n > 0) {
+            got.append(buffer, static_cast<std::size_t>(n));
+        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            break;
+        }
+    }
+    return got;
+}
+
+bool Pty::WriteMaster(const std::string& bytes) {
+    return ::write(m_master, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+
+std::string ReadFileBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return file.readAll().toStdString();
+}
+
+bool WriteFileBytes(const QString& path, const std::string& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+               static_cast<qint64>(bytes.size());
+}
+
+std::string Sjis(const char8_t* utf8) {
+    return Cp932(utf8);
+}
+
+} // namespace ruvo::test

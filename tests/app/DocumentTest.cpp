@@ -1,0 +1,335 @@
+// The document on either pane: New, Open and Save byte for byte (zero bytes
+// and double-byte characters included), the save question, the recent-file
+// list, the About box, mail, printing and dropped files.
+
+#include "AppTestSupport.h"
+#include "BeepRecorder.h"
+#include "MessageRecorder.h"
+
+#include "app/IniFile.h"
+#include "app/QtThreadWaiter.h"
+#include "app/RuvoApp.h"
+#include "app/RuvoDoc.h"
+#include "app/VersionInfoDlg.h"
+#include "frame/MainFrame.h"
+#include "port/ComPort.h"
+#include "receive/RxComView.h"
+#include "resources/CommandIds.h"
+#include "send/TxComView.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPrinter>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace ruvo;
+using namespace ruvo::test;
+
+namespace {
+
+// Bytes no text round trip would keep by accident: zero bytes, a lone LF,
+// CR LF, control bytes, a double-byte character, half-width kana.
+std::string OddBytes() {
+    return std::string("A\0B\r\nC\nD\x01\x7f", 10) + Sjis(u8"表示ｶﾅ") + std::string("\0", 1);
+}
+
+} // namespace
+
+class DocumentTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QtThreadWaiter> m_waiter;
+    std::unique_ptr<TempCurrentDir> m_dir;
+    std::unique_ptr<MessageRecorder> m_messages;
+    std::unique_ptr<BeepRecorder> m_beeps;
+    std::unique_ptr<CRuvoApp> m_app;
+
+    CMainFrame* Frame() const { return m_app->MainFrame(); }
+    CRuvoDoc* Doc() const { return m_app->Document(); }
+    CTxComView* Tx() const { return Frame()->TxView(); }
+    CRxComView* Rx() const { return Frame()->RxView(); }
+    void ActivateTx() { Frame()->Commands().SetActiveView(Tx()); }
+    void ActivateRx() { Frame()->Commands().SetActiveView(Rx()); }
+    QString FilePath(const char* name) const { return m_dir->File(QString::fromUtf8(name)); }
+    bool Start(const QStringList& args = {QStringLiteral("ruvo")}) {
+        m_app = std::make_unique<CRuvoApp>();
+        const bool started = m_app->InitInstance(args);
+        Doc()->SetHooks(TestHooks());
+        return started;
+    }
+    // The application's document hooks, with the file dialog replaced: a
+    // test that gets there without saying what to answer saves nothing.
+    CRuvoDoc::Hooks TestHooks() {
+        CRuvoDoc::Hooks hooks;
+        hooks.promptSaveFileName = [](const QString&) { return QString(); };
+        hooks.pathUsed = [this](const QString& p) { m_app->AddToRecentFileList(p); };
+        hooks.printer = [this] { return m_app->Printer(); };
+        return hooks;
+    }
+
+private slots:
+    void initTestCase() { m_waiter = std::make_unique<QtThreadWaiter>(); }
+    void cleanupTestCase() { m_waiter.reset(); }
+
+    void init() {
+        ResetProgramState();
+        m_dir = std::make_unique<TempCurrentDir>();
+        m_messages = std::make_unique<MessageRecorder>();
+        // "Save changes?" is answered "No" unless a test says otherwise.
+        m_messages->SetNextAnswer(MsgResult::No);
+        m_beeps = std::make_unique<BeepRecorder>();
+        QVERIFY(Start());
+    }
+
+    void cleanup() {
+        if (m_app && m_app->MainFrame()) {
+            m_app->MainFrame()->close();
+        }
+        m_app.reset();
+        m_beeps.reset();
+        m_messages.reset();
+        m_dir.reset();
+        ResetProgramState();
+    }
+
+    void openReadsIntoTheActiveViewOnly() {
+        const std::string bytes = OddBytes();
+        QVERIFY(WriteFileBytes(FilePath("in.txt"), bytes));
+        // Received through COM1 (loop), shown by the receive thread.
+        QVERIFY(GetComPort(1).WriteBlock("received", 8));
+        QTRY_COMPARE_WITH_TIMEOUT(Rx()->GetWindowText(), std::string("received"), 5000);
+        ActivateTx();
+        QVERIFY(m_app->OpenDocumentFile(FilePath("in.txt")));
+        QCOMPARE(Tx()->GetWindowText(), bytes);
+        QCOMPARE(Frame()->windowTitle(), QStringLiteral("in.txt - Ruvo"));
+        QTRY_COMPARE_WITH_TIMEOUT(Rx()->GetWindowText(), std::string("received"), 5000);
+
+        // A dropped file opens the same way.
+        QVERIFY(WriteFileBytes(FilePath("drop.txt"), "dropped"));
+        Doc()->SetModifiedFlag(false);
+        Frame()->GetHooks().openDroppedFile(FilePath("drop.txt"));
+        QCOMPARE(Tx()->GetWindowText(), std::string("dropped"));
+        QCOMPARE(Frame()->windowTitle(), QStringLiteral("drop.txt - Ruvo"));
+    }
+
+    void saveWritesTheActiveViewsBytes() {
+        const std::string bytes = OddBytes();
+        Rx()->SetWindowText(bytes);
+        Tx()->SetWindowText(Sjis(u8"送信テキスト"));
+        ActivateRx();
+        QVERIFY(Doc()->DoSave(FilePath("rx.txt"), true));
+        QCOMPARE(ReadFileBytes(FilePath("rx.txt")), bytes);
+        QCOMPARE(Doc()->GetPathName(), QFileInfo(FilePath("rx.txt")).absoluteFilePath());
+
+        ActivateTx();
+        Frame()->Commands().Execute(ID_FILE_SAVE); // to the document's path
+        QCOMPARE(ReadFileBytes(FilePath("rx.txt")), Sjis(u8"送信テキスト"));
+
+        // Save As with a name typed without extension: ".txt" is added.
+        QString suggested;
+        CRuvoDoc::Hooks hooks = TestHooks();
+        hooks.promptSaveFileName = [&](const QString& s) {
+            suggested = s;
+            return FilePath("copy");
+        };
+        Doc()->SetHooks(hooks);
+        Frame()->Commands().Execute(ID_FILE_SAVE_AS);
+        QCOMPARE(suggested, QFileInfo(FilePath("rx.txt")).absoluteFilePath());
+        QCOMPARE(ReadFileBytes(FilePath("copy.txt")), Sjis(u8"送信テキスト"));
+        QCOMPARE(Frame()->windowTitle(), QStringLiteral("copy.txt - Ruvo"));
+        QCOMPARE(Messages(), QStringList());
+    }
+
+    void untitledSaveAsksForAName() {
+        Tx()->SetWindowText("x");
+        QString suggested;
+        CRuvoDoc::Hooks hooks = TestHooks();
+        hooks.promptSaveFileName = [&](const QString& s) {
+            suggested = s;
+            return QString(); // cancelled
+        };
+        Doc()->SetHooks(hooks);
+        QVERIFY(!Doc()->DoFileSave());
+        QCOMPARE(suggested, QStringLiteral("無題.txt"));
+        QVERIFY(Doc()->IsModified());
+    }
+
+    void failedReadAndWriteChangeNothing() {
+        Tx()->SetWindowText("keep");
+        Doc()->SetModifiedFlag(false);
+        QVERIFY(!m_app->OpenDocumentFile(FilePath("none.txt")));
+        QCOMPARE(Tx()->GetWindowText(), std::string("keep"));
+        QCOMPARE(m_messages->Count(), size_t(1));
+        QVERIFY(Messages().front().contains(QStringLiteral("none.txt")));
+        QCOMPARE(Frame()->windowTitle(), QStringLiteral("無題 - Ruvo"));
+
+        m_messages->Clear();
+        QVERIFY(!Doc()->DoSave(FilePath("no/such/dir/out.txt"), true));
+        QCOMPARE(m_messages->Count(), size_t(1));
+        QCOMPARE(Doc()->GetPathName(), QString());
+    }
+
+    void newClearsAfterTheFirstNewDocument() {
+        // The start-up made the first new document; this one clears.
+        Tx()->SetWindowText("send text");
+        Rx()->SetWindowText("received");
+        Doc()->SetModifiedFlag(false);
+        ActivateRx();
+        Frame()->Commands().Execute(ID_FILE_NEW);
+        QCOMPARE(Tx()->GetWindowText(), std::string());
+        QCOMPARE(Rx()->GetWindowText(), std::string());
+        QCOMPARE(Frame()->windowTitle(), QStringLiteral("無題 - Ruvo"));
+    }
+
+    void newAsksBeforeDroppingChanges() {
+        Tx()->SetWindowText("typed");
+        QVERIFY(Doc()->IsModified());
+        m_messages->SetNextAnswer(MsgResult::Cancel);
+        m_app->OnFileNew();
+        QCOMPARE(Messages(), QStringList{QStringLiteral("無題 への変更を保存しますか?")});
+        QCOMPARE(m_messages->Requests().front().buttons, MsgButtons::YesNoCancel);
+        QCOMPARE(Tx()->GetWindowText(), std::string("typed"));
+
+        m_messages->SetNextAnswer(MsgResult::No);
+        m_app->OnFileNew();
+        QCOMPARE(Tx()->GetWindowText(), std::string());
+        QVERIFY(!Doc()->IsModified());
+    }
+
+    void startedWithAFileTheFirstNewClearsNothing() {
+        Frame()->close();
+        m_app.reset();
+        ResetProgramState();
+        QVERIFY(WriteFileBytes(FilePath("start.txt"), "from file"));
+        QVERIFY(Start({QStringLiteral("ruvo"), FilePath("start.txt")}));
+        m_app->OnFileNew();
+        QCOMPARE(Tx()->GetWindowText(), std::string("from file"));
+        m_app->OnFileNew();
+        QCOMPARE(Tx()->GetWindowText(), std::string());
+    }
+
+    void recentFilesKeepFourAndComeBack() {
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}) {
+            QVERIFY(WriteFileBytes(FilePath(name), name));
+            QVERIFY(m_app->OpenDocumentFile(FilePath(name)));
+        }
+        QStringList expected;
+        for (const char* name : {"e.txt", "d.txt", "c.txt", "b.txt"}) {
+            expected << QFileInfo(FilePath(name)).absoluteFilePath();
+        }
+        QCOMPARE(m_app->RecentFiles(), expected);
+        QCOMPARE(Frame()->RecentFiles(), expected);
+
+        // An entry of the list opens like File Open.
+        Frame()->Commands().Execute(ID_FILE_MRU_FILE1 + 2);
+        QCOMPARE(Tx()->GetWindowText(), std::string("c.txt"));
+        expected.move(2, 0);
+        QCOMPARE(m_app->RecentFiles(), expected);
+
+        // Kept in the same settings file, and read back at the next start.
+        Frame()->close();
+        m_app.reset();
+        IniFile saved;
+        saved.Load(m_dir->File(QStringLiteral("Ruvo.ini")).toStdString());
+        QCOMPARE(QString::fromStdString(*saved.GetString("Recent File List", "File1")),
+                 expected.front());
+        QVERIFY(saved.HasKey("Main Settings", "Ctrl Direct Send  Flag"));
+        ResetProgramState();
+        QVERIFY(Start());
+        QCOMPARE(m_app->RecentFiles(), expected);
+
+        // A file that has gone leaves the list when it is chosen.
+        QVERIFY(QFile::remove(expected[1]));
+        m_app->OpenRecentFile(1);
+        QCOMPARE(m_messages->Count(), size_t(1));
+        expected.removeAt(1);
+        QCOMPARE(m_app->RecentFiles(), expected);
+    }
+
+    void commandOfTheInactiveViewIsRouted() {
+        // File Open is disabled in the receive view and enabled in the send
+        // view; with the receive view active, the doc and app never decide it.
+        ActivateRx();
+        QVERIFY(!Frame()->Commands().IsCommandEnabled(ID_FILE_OPEN));
+        ActivateTx();
+        QVERIFY(Frame()->Commands().IsCommandEnabled(ID_FILE_OPEN));
+        // The document offers a command to the other view.
+        QVERIFY(!Doc()->RouteCmdToAllViews(Tx(), -12345));
+    }
+
+    void aboutBoxShowsTheVersion() {
+        QString caption;
+        QString text;
+        m_app->runAboutDialog = [&](CVersionInfoDlg& dialog) {
+            caption = dialog.windowTitle();
+            text = dialog.VersionLabel()->text();
+            QVERIFY(dialog.OkButton()->isDefault());
+        };
+        Frame()->Commands().Execute(ID_APP_ABOUT);
+        QCOMPARE(caption, QStringLiteral("Ruvoのﾊﾞｰｼﾞｮﾝ情報"));
+        QCOMPARE(text, QStringLiteral("Ruvo Version 1.2"));
+    }
+
+    void mailHandsTheFileToTheMailProgram() {
+        Doc()->SetMailProgram(QString());
+        QVERIFY(!Frame()->Commands().IsCommandEnabled(ID_FILE_SEND_MAIL));
+
+        QString program;
+        QStringList args;
+        CRuvoDoc::Hooks hooks = TestHooks();
+        hooks.startDetached = [&](const QString& p, const QStringList& a) {
+            program = p;
+            args = a;
+            return true;
+        };
+        Doc()->SetHooks(hooks);
+        Doc()->SetMailProgram(QStringLiteral("/usr/bin/xdg-email"));
+        QVERIFY(Frame()->Commands().IsCommandEnabled(ID_FILE_SEND_MAIL));
+        Tx()->SetWindowText(OddBytes());
+        ActivateTx();
+        QVERIFY(Frame()->Commands().Execute(ID_FILE_SEND_MAIL));
+        QCOMPARE(program, QStringLiteral("/usr/bin/xdg-email"));
+        QCOMPARE(args.size(), 4);
+        QCOMPARE(args[0], QStringLiteral("--subject"));
+        QCOMPARE(args[1], QStringLiteral("無題.txt"));
+        QCOMPARE(args[2], QStringLiteral("--attach"));
+        QCOMPARE(QFileInfo(args[3]).fileName(), QStringLiteral("無題.txt"));
+        QCOMPARE(ReadFileBytes(args[3]), OddBytes());
+        QFile::remove(args[3]);
+        QDir().rmdir(QFileInfo(args[3]).path());
+
+        // A saved, unchanged document is attached as it is.
+        QVERIFY(Doc()->DoSave(FilePath("saved.txt"), true));
+        QVERIFY(Doc()->SendMail());
+        QCOMPARE(args[3], QFileInfo(FilePath("saved.txt")).absoluteFilePath());
+    }
+
+    void printWritesTheActiveView() {
+        Tx()->SetWindowText(Sjis(u8"印刷する行\r\nline 2"));
+        ActivateTx();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(FilePath("out.pdf"));
+        Doc()->PrintActiveView(printer);
+        QVERIFY(ReadFileBytes(FilePath("out.pdf")).rfind("%PDF", 0) == 0);
+        QVERIFY(Frame()->Commands().IsCommandEnabled(ID_FILE_PRINT));
+        QVERIFY(Frame()->Commands().IsCommandEnabled(ID_FILE_PRINT_PREVIEW));
+    }
+
+private:
+    QStringList Messages() const {
+        QStringList texts;
+        for (const std::string& text : m_messages->TextsUtf8()) {
+            texts << QString::fromStdString(text);
+        }
+        return texts;
+    }
+};
+
+QTEST_MAIN(DocumentTest)
+#include "DocumentTest.moc"

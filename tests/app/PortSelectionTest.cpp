@@ -1,0 +1,315 @@
+// Port selection on the COM parameter bar with real ports: pseudo-terminals
+// and loop for devices that open, unmapped numbers for devices that do not.
+// Message boxes and beeps go to recorders.
+
+#include "AppTestSupport.h"
+#include "BeepRecorder.h"
+#include "MessageRecorder.h"
+
+#include "app/Cp932.h"
+#include "app/QtThreadWaiter.h"
+#include "frame/ComParamBar.h"
+#include "frame/FrameAccess.h"
+#include "frame/PortSelection.h"
+#include "port/ComPort.h"
+#include "port/PortMap.h"
+#include "receive/CommChannel.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QtTest>
+
+#include <memory>
+
+using namespace ruvo;
+using namespace ruvo::test;
+
+namespace {
+
+// The frame as the port selection sees it.
+class StandInFrame : public FrameAccess {
+public:
+    StandInFrame() { SetFrameAccess(this); }
+    ~StandInFrame() override { SetFrameAccess(nullptr); }
+    bool IsLineMonitor() const override { return lineMonitor; }
+    void SetLineMonitor(bool on) override { lineMonitor = on; }
+    bool IsHexFromRxView() const override { return true; }
+    void SetHexFromRxView(bool) override {}
+    bool IsSendDlgShown() const override { return false; }
+    void SetSendDlgShown(bool) override {}
+    bool IsCtrlDlgShown() const override { return false; }
+    void SetCtrlDlgShown(bool) override {}
+    bool IsCtrlDirectSend() const override { return false; }
+    void SetCtrlDirectSend(bool) override {}
+    void SetStatusText(const std::string& textCp932) override { status = Cp932ToUtf8(textCp932); }
+    QWidget* FrameWidget() override { return nullptr; }
+
+    bool lineMonitor = false;
+    std::string status;
+};
+
+const BeepRecord kFailBeep{700, 200};
+
+} // namespace
+
+class PortSelectionTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QtThreadWaiter> m_waiter;
+    std::unique_ptr<MessageRecorder> m_messages;
+    std::unique_ptr<BeepRecorder> m_beeps;
+    std::unique_ptr<StandInFrame> m_frame;
+    std::unique_ptr<CComParamBar> m_bar;
+    std::unique_ptr<CPortSelection> m_sel;
+    std::unique_ptr<Pty> m_pty3;
+    std::unique_ptr<Pty> m_pty4;
+
+    QStringList Messages() const {
+        QStringList texts;
+        for (const std::string& text : m_messages->TextsUtf8()) {
+            texts << QString::fromStdString(text);
+        }
+        return texts;
+    }
+    // The operator picks entry index in a combo box.
+    static void Pick(QComboBox* combo, int index) {
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    void StopThreads() {
+        for (CCommChannel* channel : {&GetMainChannel(), &GetSubChannel()}) {
+            channel->SetRun(0);
+            channel->WaitCommThread();
+        }
+    }
+
+private slots:
+    void initTestCase() { m_waiter = std::make_unique<QtThreadWaiter>(); }
+    void cleanupTestCase() { m_waiter.reset(); }
+
+    void init() {
+        ResetProgramState();
+        m_messages = std::make_unique<MessageRecorder>();
+        m_beeps = std::make_unique<BeepRecorder>();
+        m_frame = std::make_unique<StandInFrame>();
+        m_pty3 = std::make_unique<Pty>();
+        m_pty4 = std::make_unique<Pty>();
+        QVERIFY(m_pty3->IsValid() && m_pty4->IsValid());
+        // COM1 and COM24 are loop; COM3 and COM4 the pseudo-terminals;
+        // the other numbers name no device.
+        GetPortMap().SetEntry(3, m_pty3->SlavePath());
+        GetPortMap().SetEntry(4, m_pty4->SlavePath());
+        m_bar = std::make_unique<CComParamBar>();
+        m_sel = std::make_unique<CPortSelection>(m_bar.get());
+        m_sel->SelectMainPort(1);
+    }
+
+    void cleanup() {
+        StopThreads();
+        m_sel.reset();
+        m_bar.reset();
+        m_frame.reset();
+        m_beeps.reset();
+        m_messages.reset();
+        ResetProgramState();
+        m_pty3.reset();
+        m_pty4.reset();
+    }
+
+    void startUpSelectionOpensWithoutBeep() {
+        QVERIFY(GetComPort(1).IsOpen());
+        QCOMPARE(m_bar->MainPortCombo()->currentIndex(), 0);
+        QVERIFY(m_bar->ParamStatusLabel()->text().startsWith(QStringLiteral(" Baud= 9600,")));
+        m_sel->SelectMainPort(9); // no device: the port layer's box, no beep
+        QCOMPARE(Messages(), QStringList{QStringLiteral("　COM  9  オープンエラー　！！　")});
+        QCOMPARE(m_beeps->Count(), size_t(0));
+        QCOMPARE(m_bar->ParamStatusLabel()->text(), QStringLiteral(" Invalid Com Port !!"));
+        QVERIFY(QString::fromStdString(m_frame->status).startsWith(QStringLiteral("COM9: ")));
+
+        m_messages->Clear();
+        m_sel->SelectMainPort(99); // outside the table: port 1
+        QCOMPARE(m_bar->MainPortCombo()->currentIndex(), 0);
+        QCOMPARE(m_beeps->Count(), size_t(0));
+    }
+
+    void settersRefuseNumbersOutsideTheTable() {
+        const QString refused = QStringLiteral(" ポート　No　が　不正です　!!");
+        for (int bad : {0, 25, -1, 65536}) {
+            m_messages->Clear();
+            m_sel->SetMainPortNo(bad);
+            m_sel->SetSubPortNo(bad);
+            QCOMPARE(Messages(), (QStringList{refused, refused}));
+        }
+        QCOMPARE(m_sel->GetMainPortNo(), WORD(1));
+        QCOMPARE(m_sel->GetSubPortNo(), WORD(2));
+        m_sel->SetMainPortNo(24);
+        m_sel->SetSubPortNo(7);
+        QCOMPARE(m_sel->GetMainPortNo(), WORD(24));
+        QCOMPARE(m_sel->GetSubPortNo(), WORD(7));
+    }
+
+    void mainSelectionMovesThePort() {
+        Pick(m_bar->MainPortCombo(), 2);
+        QVERIFY(!GetComPort(1).IsOpen());
+        QVERIFY(GetComPort(3).IsOpen());
+        QCOMPARE(GetMainComNo(), WORD(3));
+        QCOMPARE(m_sel->GetMainPortNo(), WORD(3));
+        QCOMPARE(m_beeps->Count(), size_t(0));
+        QCOMPARE(Messages(), QStringList());
+        QVERIFY(m_bar->ParamStatusLabel()->text().startsWith(QStringLiteral(" Baud= 9600,")));
+
+        // The same port again closes and reopens it.
+        Pick(m_bar->MainPortCombo(), 2);
+        QVERIFY(GetComPort(3).IsOpen());
+        QCOMPARE(m_beeps->Count(), size_t(0));
+        QCOMPARE(m_frame->status, std::string());
+
+        // Line settings the device cannot take: the port opens all the same,
+        // and the status bar says what was refused.
+        GetComPort(3).GetDcb().Parity = 9;
+        Pick(m_bar->MainPortCombo(), 2);
+        QVERIFY(GetComPort(3).IsOpen());
+        QCOMPARE(m_beeps->Count(), size_t(0));
+        QVERIFY(QString::fromStdString(m_frame->status).startsWith(QStringLiteral("COM3: ")));
+    }
+
+    void mainSelectionOfAMissingDeviceBeeps() {
+        Pick(m_bar->MainPortCombo(), 4); // COM5: nothing there
+        QCOMPARE(Messages(), QStringList{QStringLiteral("　COM  5  オープンエラー　！！　")});
+        QCOMPARE(m_beeps->Beeps(), std::vector<BeepRecord>{kFailBeep});
+        QCOMPARE(m_bar->ParamStatusLabel()->text(), QStringLiteral(" Invalid Com Port !!"));
+        QCOMPARE(GetMainComNo(), WORD(5)); // the failed number stays selected
+        QCOMPARE(m_bar->MainPortCombo()->currentIndex(), 4);
+        QVERIFY(!GetComPort(1).IsOpen());
+        QVERIFY(QString::fromStdString(m_frame->status).startsWith(QStringLiteral("COM5: ")));
+    }
+
+    void mainSelectionOfAPortAlreadyOpenBeeps() {
+        QVERIFY(GetComPort(4).Open(4)); // held open elsewhere (as a sub port would be)
+        Pick(m_bar->MainPortCombo(), 3);
+        QCOMPARE(Messages(), QStringList()); // an open port object fails quietly
+        QCOMPARE(m_beeps->Beeps(), std::vector<BeepRecord>{kFailBeep});
+        QCOMPARE(m_frame->status, std::string("COM4: already open"));
+    }
+
+    void conflictsInLineMonitorModeAreRefused() {
+        m_frame->lineMonitor = true;
+        m_sel->SetSubPortNo(3);
+        SetSubComNo(3);
+        Pick(m_bar->MainPortCombo(), 2);
+        QCOMPARE(Messages(), QStringList{QStringLiteral("サブポートが使用しています。　！！　")});
+        QCOMPARE(m_bar->MainPortCombo()->currentIndex(), 0);
+        QVERIFY(GetComPort(1).IsOpen()); // refused before anything was closed
+        QCOMPARE(GetMainComNo(), WORD(1));
+
+        m_messages->Clear();
+        Pick(m_bar->SubPortCombo(), 0);
+        QCOMPARE(Messages(), QStringList{QStringLiteral("メインポートが使用しています。　！！　")});
+        QCOMPARE(m_bar->SubPortCombo()->currentIndex(), 2);
+        QCOMPARE(m_beeps->Count(), size_t(0));
+
+        // Outside line monitor mode the main port may take the sub port's number.
+        m_frame->lineMonitor = false;
+        m_messages->Clear();
+        Pick(m_bar->MainPortCombo(), 2);
+        QCOMPARE(Messages(), QStringList());
+        QVERIFY(GetComPort(3).IsOpen());
+    }
+
+    void subSelectionFailureShowsXxxxxx() {
+        m_frame->lineMonitor = true;
+        Pick(m_bar->SubPortCombo(), 6); // COM7: nothing there
+        QCOMPARE(Messages(), QStringList{QStringLiteral("　COM  7  オープンエラー　！！　")});
+        QCOMPARE(m_beeps->Beeps(), std::vector<BeepRecord>{kFailBeep});
+        QCOMPARE(m_bar->SubPortLabel()->text(), QStringLiteral("XXXXXX"));
+        QCOMPARE(GetSubComNo(), WORD(7));
+        QVERIFY(GetComPort(1).IsOpen());
+    }
+
+    void subSelectionTakesTheMainSettingsAndForwards() {
+        m_frame->lineMonitor = true;
+        GetComPort(1).GetDcb().BaudRate = 38400;
+        GetComPort(1).GetDcb().ByteSize = 7;
+        QVERIFY(GetComPort(1).SetState());
+        Pick(m_bar->SubPortCombo(), 2); // COM3
+        QCOMPARE(Messages(), QStringList());
+        QCOMPARE(m_bar->SubPortLabel()->text(), QStringLiteral("Sub Port"));
+        QVERIFY(GetComPort(3).IsOpen());
+        QCOMPARE(GetComPort(3).GetDcb().BaudRate, DWORD(38400));
+        QCOMPARE(GetComPort(3).GetDcb().ByteSize, BYTE(7));
+        QCOMPARE(GetSubComNo(), WORD(3));
+
+        // The line monitor threads run: what the far end of COM3 sends goes to
+        // COM1 (loop), comes back and is passed on to COM3 again.
+        QVERIFY(m_pty3->WriteMaster("ping"));
+        QCOMPARE(m_pty3->ReadMaster(4), std::string("ping"));
+
+        // A new sub port closes the old one.
+        Pick(m_bar->SubPortCombo(), 3); // COM4
+        QVERIFY(!GetComPort(3).IsOpen());
+        QVERIFY(GetComPort(4).IsOpen());
+    }
+
+    void commParamsCopyToTheSubPort() {
+        SetPortConfigDialogHook([](WORD, DCB& dcb, void*) {
+            dcb.BaudRate = 4800;
+            dcb.Parity = ODDPARITY;
+            return true;
+        });
+        QVERIFY(m_sel->OnCommParam());
+        QCOMPARE(GetComPort(1).GetDcb().BaudRate, DWORD(4800));
+        QCOMPARE(m_bar->ParamStatusLabel()->text(),
+                 QStringLiteral(" Baud= 4800,  Data= 8,  Parity= 奇数,  Stop= 1,  Flow= なし"));
+        QCOMPARE(GetComPort(2).GetDcb().BaudRate, DWORD(9600)); // not in line monitor mode
+
+        m_frame->lineMonitor = true;
+        SetSubComNo(3);
+        QVERIFY(GetComPort(3).Open(3));
+        SetPortConfigDialogHook([](WORD, DCB& dcb, void*) {
+            dcb.BaudRate = 57600;
+            return true;
+        });
+        QVERIFY(m_sel->OnCommParam());
+        QCOMPARE(GetComPort(3).GetDcb().BaudRate, DWORD(57600));
+        QCOMPARE(GetComPort(3).GetDcb().Parity, BYTE(ODDPARITY));
+        QCOMPARE(Messages(), QStringList());
+
+        GetComPort(3).Close();
+        QVERIFY(m_sel->OnCommParam());
+        QCOMPARE(
+            Messages(),
+            QStringList{QStringLiteral(
+                "サブポートが有効ではありません　！！　\t\t\t\t\r\nポートの設定をしてください")});
+        QCOMPARE(GetComPort(1).GetDcb().BaudRate, DWORD(57600));
+    }
+
+    void commParamsRefusedOrCancelled() {
+        SetPortConfigDialogHook([](WORD, DCB& dcb, void*) {
+            dcb.BaudRate = 1200;
+            return false; // cancelled
+        });
+        QVERIFY(!m_sel->OnCommParam());
+        QCOMPARE(Messages(), QStringList());
+        GetComPort(1).Close();
+        QVERIFY(!m_sel->OnCommParam());
+        QCOMPARE(Messages(), QStringList{QStringLiteral("　Com Config Error　！！　")});
+    }
+
+    void deviceOfEveryNumberIsShown() {
+        QComboBox* combo = m_bar->MainPortCombo();
+        QCOMPARE(combo->itemData(0, Qt::ToolTipRole).toString(), QStringLiteral("COM1: loop"));
+        QCOMPARE(combo->itemData(2, Qt::ToolTipRole).toString(),
+                 QStringLiteral("COM3: ") + QString::fromStdString(m_pty3->SlavePath()));
+        QCOMPARE(combo->itemData(2, Qt::StatusTipRole).toString(),
+                 combo->itemData(2, Qt::ToolTipRole).toString());
+        QCOMPARE(combo->itemData(23, Qt::ToolTipRole).toString(), QStringLiteral("COM24: loop"));
+        QVERIFY(combo->toolTip().endsWith(QStringLiteral("COM1: loop")));
+        QVERIFY(combo->statusTip().endsWith(QStringLiteral("COM1: loop")));
+        Pick(combo, 2);
+        QVERIFY(combo->toolTip().endsWith(QString::fromStdString(m_pty3->SlavePath())));
+    }
+};
+
+QTEST_MAIN(PortSelectionTest)
+#include "PortSelectionTest.moc"
