@@ -19,6 +19,7 @@
 #include "send/HexDispDlg.h"
 #include "send/TxComView.h"
 
+#include <QMenu>
 #include <QtTest>
 
 #include <memory>
@@ -385,6 +386,43 @@ private slots:
         QTest::keyClick(m_view.get(), Qt::Key_Delete);
         QCOMPARE(Text(), std::string("bc"));
         QCOMPARE(Messages().size(), std::size_t(3));
+    }
+
+    void lineMonitorRefusesInputMethodAndRightButton() {
+        SetText("abc");
+        Caret(3);
+        m_frame->lineMonitor = true;
+        QInputMethodEvent commit(QString(), {});
+        commit.setCommitString(QString::fromUtf8("あ"));
+        QApplication::sendEvent(m_view.get(), &commit);
+        QCOMPARE(Messages(), std::vector<std::string>{"ラインモニタモードでは入力出来ません  !! "});
+        QCOMPARE(Text(), std::string("abc"));
+
+        // Sends a mouse context-menu request; a menu that opens (the edit
+        // view runs it modally) is closed at once and counted.
+        auto menusOpened = [this] {
+            int opened = 0;
+            QTimer closer;
+            closer.setInterval(0);
+            connect(&closer, &QTimer::timeout, [&] {
+                if (QWidget* popup = QApplication::activePopupWidget()) {
+                    ++opened;
+                    popup->close();
+                }
+            });
+            closer.start();
+            const QPoint at(20, 10);
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, at,
+                                   m_view->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(m_view->viewport(), &menu);
+            return opened;
+        };
+        QCOMPARE(menusOpened(), 0);
+
+        m_frame->lineMonitor = false;
+        QApplication::sendEvent(m_view.get(), &commit);
+        QCOMPARE(Text(), std::string("abc") + Cp932(u8"あ"));
+        QCOMPARE(menusOpened(), 1); // outside line monitor mode the edit menu opens
     }
 
     void leftPressShowsReady() {
