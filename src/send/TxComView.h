@@ -92,7 +92,7 @@ private:
     // Writes data to the main port in blocks of at most kMaxBlock bytes and
     // reports: successText when every byte went out, "送信エラー" otherwise.
     void WriteAndReport(const std::string& data, const std::string& successText);
-    // The data of count bytes of text, tokens converted when m_bCtrlCode is set.
+    // The bytes to send for text: its tokens converted when m_bCtrlCode is set.
     std::string SendData(std::string_view text) const;
     // Length of displayed line `line` (whole line, break not counted).
     int WholeLineLength(int line) const;
