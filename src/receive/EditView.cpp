@@ -227,10 +227,15 @@ qreal CEditView::WrapWidth() const {
 qreal CEditView::Advance(QChar c) const {
     if (m_advanceCache.empty()) {
         m_advanceCache.assign(0x10000, -1.0F);
+        m_metrics.emplace(font());
     }
-    float& slot = m_advanceCache[c.unicode()];
+    // The ideographs all take one full width in a Japanese font; measuring each
+    // of the thousands the text can hold would cost ~0.1 s the first time.
+    const char16_t code = c.unicode();
+    const bool ideograph = (code >= 0x4E00 && code <= 0x9FFF) || (code >= 0xF900 && code <= 0xFAFF);
+    float& slot = m_advanceCache[ideograph ? 0x4E00 : code];
     if (slot < 0) {
-        slot = static_cast<float>(QFontMetricsF(font()).horizontalAdvance(c));
+        slot = static_cast<float>(m_metrics->horizontalAdvance(ideograph ? QChar(0x4E00) : c));
     }
     return slot;
 }
@@ -329,8 +334,12 @@ void CEditView::WrapChange(Change& c) const {
 }
 
 void CEditView::RewrapAll() {
+    if (m_batch > 0) {
+        m_rewrapTimer->start(); // not in the middle of a batch: a little later
+        return;
+    }
     m_wrappedWidth = static_cast<int>(WrapWidth());
-    if (m_units.empty() || m_batch > 0) {
+    if (m_units.empty()) {
         return;
     }
     QString chars;
@@ -513,13 +522,13 @@ void CEditView::SetWindowText(std::string_view text) {
     emit windowTextReplaced();
 }
 
-void CEditView::SetWindowTextQuietly(std::string_view text) {
+void CEditView::SetWindowTextQuietly(std::string_view text, bool caretAtEnd) {
     m_textStart = 0;
     const Change c = Plan(0, static_cast<int>(m_text.size()), text);
     Commit(c);
     ApplyToWidget(c, (c.u1 - c.u0) - c.keepHead - c.keepTail);
     EmptyUndoBuffer();
-    PlaceCaret(0);
+    PlaceCaret(caretAtEnd ? static_cast<int>(m_text.size()) : 0);
 }
 
 int CEditView::GetWindowTextLength() const {
@@ -920,6 +929,7 @@ void CEditView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         InvalidateLines();
         m_advanceCache.clear();
+        m_metrics.reset();
         m_wrappedWidth = -1; // same width, other characters widths
         m_rewrapTimer->start();
     }

@@ -41,10 +41,12 @@
 //
 // Positions beyond the text are clamped; nothing here fails. UI thread only.
 
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,7 +126,9 @@ public:
     void RemoveFront(int bytes);
     // SetWindowText for the display sinks: not announced as an outside
     // replacement (windowTextReplaced), so the sink keeps what it has pending.
-    void SetWindowTextQuietly(std::string_view text);
+    // caretAtEnd: the caret goes after the last character instead of before
+    // the first (the top of the text is then never laid out for nothing).
+    void SetWindowTextQuietly(std::string_view text, bool caretAtEnd = false);
     // Groups several changes into one widget update (layout runs once at
     // EndBatch). Calls nest.
     void BeginBatch();
@@ -231,6 +235,7 @@ private:
     mutable bool m_linesValid = false;
     // Widths of characters in the current font, for wrapping.
     mutable std::vector<float> m_advanceCache;
+    mutable std::optional<QFontMetricsF> m_metrics;
     QTimer* m_rewrapTimer;
     int m_wrappedWidth = -1;
 };

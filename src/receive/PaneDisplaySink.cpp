@@ -176,10 +176,10 @@ void PaneDisplaySink::Apply() {
     if (keep <= p.text.size()) {
         // Nothing of the view stays: one replacement by the end of the text.
         const std::size_t skip = p.text.size() - keep;
-        view->SetWindowTextQuietly(std::string_view(p.text).substr(skip));
+        view->SetWindowTextQuietly(std::string_view(p.text).substr(skip), p.caretToEnd);
         view->SetTextStart(start + viewLength + p.dropped + skip);
     } else if (p.replace) {
-        view->SetWindowTextQuietly(p.text);
+        view->SetWindowTextQuietly(p.text, p.caretToEnd);
         view->SetTextStart(start);
     } else {
         view->AppendBytes(p.text);

@@ -1,0 +1,132 @@
+// How much received data the receive pane absorbs, and how long the UI thread
+// is ever kept from its event loop meanwhile, for each display form.
+//
+// A worker feeds the pane's display sink as fast as it can for 5 s with
+// pieces of random bytes already converted to the form (about 1000 received
+// bytes each), keeping the pane at whole cells within its limit as the
+// communication thread does. A 1 ms timer on the UI thread records the longest
+// gap between its ticks. Runs on the offscreen platform.
+
+#include "receive/CommThread.h"
+#include "receive/DispMode.h"
+#include "receive/DisplayConvert.h"
+#include "receive/PaneDisplaySink.h"
+#include "receive/RxComView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdio>
+#include <deque>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace ruvo;
+
+struct Piece {
+    std::string text;
+    std::vector<std::uint8_t> cellWidths;
+    std::size_t received = 0;
+};
+
+std::vector<Piece> MakePieces(WORD mode) {
+    std::mt19937 random(12345);
+    std::vector<Piece> pieces(64);
+    for (Piece& piece : pieces) {
+        std::string bytes(900 + random() % 200, '\0');
+        for (char& b : bytes) {
+            b = static_cast<char>(random() & 0xFF);
+        }
+        ConvertBlock(mode, bytes, piece.text);
+        for (char b : bytes) {
+            piece.cellWidths.push_back(
+                static_cast<std::uint8_t>(DisplayCellWidth(mode, static_cast<BYTE>(b))));
+        }
+        piece.received = bytes.size();
+    }
+    return pieces;
+}
+
+struct Result {
+    double kbps;
+    double maxStallMs;
+};
+
+Result Run(WORD mode) {
+    CRxComView view;
+    view.resize(900, 600);
+    view.show();
+    PaneDisplaySink& sink = *view.Sink();
+    const std::vector<Piece> pieces = MakePieces(mode);
+    std::atomic<bool> stop{false};
+    std::atomic<std::uint64_t> received{0};
+
+    std::thread feeder([&] {
+        sink.SetTextLimit(COMM_TEXT_LIMIT);
+        std::deque<std::uint8_t> cells; // the pane's cells, oldest first
+        std::size_t paneBytes = 0;
+        std::size_t next = 0;
+        std::uint64_t count = 0;
+        while (!stop.load(std::memory_order_relaxed)) {
+            const Piece& piece = pieces[next++ % pieces.size()];
+            for (std::uint8_t w : piece.cellWidths) {
+                cells.push_back(w);
+            }
+            paneBytes += piece.text.size();
+            while (paneBytes > COMM_TEXT_LIMIT) {
+                paneBytes -= cells.front();
+                cells.pop_front();
+            }
+            sink.AppendTextKeeping(piece.text, paneBytes);
+            count += piece.received;
+            received.store(count, std::memory_order_relaxed);
+        }
+    });
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0;
+    qint64 maxGap = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        if (lastTick != 0) {
+            maxGap = std::max(maxGap, now - lastTick);
+        }
+        lastTick = now;
+    });
+    ticker.start(1);
+    QTimer::singleShot(5000, [&] { QApplication::quit(); });
+    QApplication::exec();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    stop = true;
+    feeder.join();
+    sink.Flush();
+    return {static_cast<double>(received.load()) / 1000.0 / seconds, maxGap / 1e6};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const struct {
+        WORD mode;
+        const char* name;
+    } modes[] = {
+        {DISP_HEX, "hex"}, {DISP_CHAR, "char"}, {DISP_TEXT, "text"}, {DISP_TEXT2, "text2"}};
+    for (const auto& m : modes) {
+        const Result r = Run(m.mode);
+        std::printf("rxview_%s_KBps: %.0f KB/s\n", m.name, r.kbps);
+        std::printf("rxview_%s_max_stall_ms: %.1f ms\n", m.name, r.maxStallMs);
+        std::fflush(stdout);
+    }
+    return 0;
+}
