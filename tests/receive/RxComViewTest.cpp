@@ -1,9 +1,12 @@
 // The receive view, its display sink and the HEX display dialog it opens.
 
 #include "MessageRecorder.h"
+#include "PtyLine.h"
 
 #include "app/Cp932.h"
 #include "frame/FrameAccess.h"
+#include "port/ComPort.h"
+#include "port/PortMap.h"
 #include "receive/CommChannel.h"
 #include "receive/CommReceiver.h"
 #include "receive/DispMode.h"
@@ -448,6 +451,40 @@ private slots:
             expected += group;
         }
         QCOMPARE(m_shownHex.value_or("none"), expected);
+    }
+
+    void receivedDataReachesTheView() {
+        test::PtyLine line;
+        QVERIFY(line.Ok());
+        GetPortMap().ClearEntries();
+        GetPortMap().SetEntry(1, line.SlavePath());
+        SetMainComNo(1);
+        QVERIFY(GetComPort(1).Open(1));
+        CCommChannel& channel = GetMainChannel();
+        struct StopThread { // also when a check fails
+            ~StopThread() {
+                GetMainChannel().SetRun(0);
+                GetMainChannel().WaitCommThread();
+                GetMainChannel().SetRun(1);
+                GetComPort(1).Close();
+                GetPortMap().ClearEntries();
+            }
+        } stop;
+        m_view->OnInitialUpdate();
+        QVERIFY(line.Write(std::string_view("AB\x82\xa0\r\n\x00z", 8)));
+        const std::string text = Cp932(u8"AB\u3042\r\n\uff65z"); // zero byte as the middle dot
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->GetWindowText(), text, 20000);
+        QCOMPARE(m_view->toPlainText(), QString::fromUtf8("AB\u3042\n\uff65z"));
+        // Another display mode: the whole text in the new form.
+        for (CCommChannel* c : {&GetMainChannel(), &GetSubChannel()}) {
+            c->SetDispMode(DISP_TEXT2);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->GetWindowText(), std::string("A B * * * * \xa5 z "),
+                                  20000);
+        m_view->SetSel(4, 8); // the two bytes of the double-byte character
+        m_view->OnHexDisp();
+        QCOMPARE(m_shownHex.value_or("none"), std::string("82 a0 "));
+        QCOMPARE(channel.GetRxDataSize(), std::size_t{8});
     }
 
     void repeatedInitialUpdateLeavesOneThread() {
