@@ -109,6 +109,13 @@ private slots:
         QCOMPARE(Frame()->windowTitle(), QStringLiteral("in.txt - Ruvo"));
         QTRY_COMPARE_WITH_TIMEOUT(Rx()->GetWindowText(), std::string("received"), 5000);
 
+        // The receive view takes a file as well (the recent-file list and
+        // drops open into whichever view is active).
+        ActivateRx();
+        QVERIFY(m_app->OpenDocumentFile(FilePath("in.txt")));
+        QCOMPARE(Rx()->GetWindowText(), bytes);
+        ActivateTx();
+
         // A dropped file opens the same way.
         QVERIFY(WriteFileBytes(FilePath("drop.txt"), "dropped"));
         Doc()->SetModifiedFlag(false);
@@ -249,6 +256,19 @@ private slots:
         QCOMPARE(m_messages->Count(), size_t(1));
         expected.removeAt(1);
         QCOMPARE(m_app->RecentFiles(), expected);
+    }
+
+    void pathsWithoutACp932FormStayOutOfTheList() {
+        // The settings file holds CP932: such a path would come back changed.
+        const QString odd = m_dir->File(QStringLiteral("note\u00e9\U0001F600.txt"));
+        QVERIFY(WriteFileBytes(odd, "x"));
+        QVERIFY(m_app->OpenDocumentFile(odd));
+        QCOMPARE(Tx()->GetWindowText(), std::string("x"));
+        QCOMPARE(m_app->RecentFiles(), QStringList());
+        const QString kanji = m_dir->File(QStringLiteral("受信ﾃﾞｰﾀ.txt"));
+        QVERIFY(WriteFileBytes(kanji, "y"));
+        QVERIFY(m_app->OpenDocumentFile(kanji));
+        QCOMPARE(m_app->RecentFiles(), QStringList{QFileInfo(kanji).absoluteFilePath()});
     }
 
     void commandOfTheInactiveViewIsRouted() {
