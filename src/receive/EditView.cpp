@@ -94,6 +94,9 @@ CEditView::~CEditView() = default;
 QFont CEditView::PaneFont() {
     QFont font;
     font.setFamilies({QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic")});
+    // Hinting makes the first drawing of each ideograph several times dearer;
+    // received text can bring thousands of them at once.
+    font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 

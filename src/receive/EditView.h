@@ -152,7 +152,8 @@ public:
     int WidgetPosFromByte(int bytePos) const;
     int ByteFromWidgetPos(int widgetPos) const;
 
-    // The font both panes use: "MS PGothic", then "IPAPGothic", then the default.
+    // The font both panes use: "MS PGothic", then "IPAPGothic", then the
+    // default; unhinted.
     static QFont PaneFont();
 
 signals:
