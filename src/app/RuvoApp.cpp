@@ -85,6 +85,14 @@ CRuvoApp::~CRuvoApp() {
         m_frame->Commands().SetDocumentTarget(nullptr);
         m_frame->SetHooks({});
     }
+    // Normally the main window's close has stopped the threads already; when
+    // the event loop ended some other way, no worker may outlive the panes.
+    for (CCommChannel* channel : {&GetMainChannel(), &GetSubChannel()}) {
+        channel->SetRun(0);
+        channel->WaitCommThread();
+    }
+    GetMainChannel().SetModemRun(0);
+    GetMainChannel().WaitModemThread();
     m_portSelection.reset();
     m_doc.reset();
     m_frame.reset();
