@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QSplitter>
 #include <QtTest>
 
@@ -224,6 +225,7 @@ private slots:
     void statusLineDoubleClickRunsCommParam();
     void statusTextGoesToTheMessagePane();
     void recentFileListReplacesThePlaceholder();
+    void droppedFileOpensOnWindowAndPanes();
     void closeStopsThreadsDestroysDialogsThenSaves();
 };
 
@@ -724,6 +726,29 @@ void MainFrameTest::recentFileListReplacesThePlaceholder() {
     QCOMPARE(Action(ID_FILE_MRU_FILE1)->text(), U(u8"最近使ったﾌｧｲﾙ"));
     QVERIFY(!Enabled(ID_FILE_MRU_FILE1));
     QVERIFY(!Action(ID_FILE_MRU_FILE1 + 1)->isVisible());
+}
+
+void MainFrameTest::droppedFileOpensOnWindowAndPanes() {
+    QStringList opened;
+    CMainFrame::Hooks hooks = m_frame->GetHooks();
+    hooks.openDroppedFile = [&](const QString& path) { opened.append(path); };
+    m_frame->SetHooks(hooks);
+    QMimeData mime;
+    mime.setUrls({QUrl("https://example.com/not-a-file"), QUrl::fromLocalFile("/tmp/dropped.txt")});
+    mime.setText("/tmp/dropped.txt");
+
+    for (QWidget* target : {static_cast<QWidget*>(m_frame.get()), m_frame->RxView()->viewport(),
+                            m_frame->TxView()->viewport()}) {
+        const QPoint at(target->width() / 2, target->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+    }
+    QCOMPARE(opened, QStringList({"/tmp/dropped.txt", "/tmp/dropped.txt", "/tmp/dropped.txt"}));
+    // The send view's text was not touched by the drop.
+    QCOMPARE(m_frame->TxView()->GetWindowTextLength(), 0);
 }
 
 void MainFrameTest::closeStopsThreadsDestroysDialogsThenSaves() {
