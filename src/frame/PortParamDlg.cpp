@@ -145,33 +145,18 @@ int PortParamDlg::FlowOf(const DCB& dcb) {
 }
 
 void PortParamDlg::SetFlow(DCB& dcb, int flow) {
+    const bool hardware = flow == FlowHardware;
+    const bool xonXoff = flow == FlowXonXoff;
     // RTS goes back to its default (low) when the handshake is given up;
-    // otherwise the RTS setting the operator made stays.
-    const bool wasHandshake = dcb.fRtsControl == RTS_CONTROL_HANDSHAKE;
-    switch (flow) {
-    case FlowHardware:
-        dcb.fOutxCtsFlow = 1;
+    // otherwise the RTS setting made elsewhere stays.
+    if (hardware) {
         dcb.fRtsControl = RTS_CONTROL_HANDSHAKE;
-        dcb.fOutX = 0;
-        dcb.fInX = 0;
-        break;
-    case FlowXonXoff:
-        dcb.fOutxCtsFlow = 0;
-        if (wasHandshake) {
-            dcb.fRtsControl = RTS_CONTROL_DISABLE;
-        }
-        dcb.fOutX = 1;
-        dcb.fInX = 1;
-        break;
-    default:
-        dcb.fOutxCtsFlow = 0;
-        if (wasHandshake) {
-            dcb.fRtsControl = RTS_CONTROL_DISABLE;
-        }
-        dcb.fOutX = 0;
-        dcb.fInX = 0;
-        break;
+    } else if (dcb.fRtsControl == RTS_CONTROL_HANDSHAKE) {
+        dcb.fRtsControl = RTS_CONTROL_DISABLE;
     }
+    dcb.fOutxCtsFlow = hardware ? 1 : 0;
+    dcb.fOutX = xonXoff ? 1 : 0;
+    dcb.fInX = xonXoff ? 1 : 0;
 }
 
 bool PortParamDlg::Run(WORD portNo, DCB& dcb, void* owner) {

@@ -7,6 +7,7 @@
 #include "BeepRecorder.h"
 #include "MessageRecorder.h"
 
+#include "DefaultSettingsFile.h"
 #include "app/Cp932.h"
 #include "app/IniFile.h"
 #include "app/QtThreadWaiter.h"
@@ -35,23 +36,7 @@ using namespace ruvo::test;
 
 namespace {
 
-constexpr char kDefaultFile[] = "[Com Settings]\n"
-                                "MainPort=1\n"
-                                "SubPort=2\n"
-                                "BaudRate=9600\n"
-                                "Parity=0\n"
-                                "ByteSize=8\n"
-                                "StopBits=0\n"
-                                "\n"
-                                "[Main Settings]\n"
-                                "Screen=0\n"
-                                "DispMode=2\n"
-                                "CrLf Add Flag=0\n"
-                                "Ctrl Code Flag=1\n"
-                                "Cr Send Flag=0\n"
-                                "Send Dlg Disp Flag=0\n"
-                                "Ctrl Dlg Disp Flag=0\n"
-                                "Ctrl Direct Send  Flag=0\n";
+constexpr const char* kDefaultFile = test::kDefaultSettingsFile;
 
 QString Utf8(const std::string& cp932) {
     return QString::fromStdString(Cp932ToUtf8(cp932));
@@ -82,13 +67,7 @@ private:
     }
     QString IniPath() const { return m_dir->File(QStringLiteral("Ruvo.ini")); }
     void WriteIni(const std::string& text) { QVERIFY(WriteFileBytes(IniPath(), text)); }
-    QStringList Messages() const {
-        QStringList texts;
-        for (const std::string& text : m_messages->TextsUtf8()) {
-            texts << QString::fromStdString(text);
-        }
-        return texts;
-    }
+    QStringList Messages() const { return RecordedTexts(*m_messages); }
     IniFile SavedFile() const {
         IniFile file;
         file.Load(IniPath().toStdString());

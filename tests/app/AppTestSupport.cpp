@@ -1,5 +1,7 @@
 #include "AppTestSupport.h"
 
+#include "MessageRecorder.h"
+
 #include "app/Cp932.h"
 #include "app/RuvoDoc.h"
 #include "port/ComPort.h"
@@ -114,6 +116,14 @@ bool WriteFileBytes(const QString& path, const std::string& bytes) {
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
            file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
                static_cast<qint64>(bytes.size());
+}
+
+QStringList RecordedTexts(const MessageRecorder& recorder) {
+    QStringList texts;
+    for (const std::string& text : recorder.TextsUtf8()) {
+        texts << QString::fromStdString(text);
+    }
+    return texts;
 }
 
 std::string Sjis(const char8_t* utf8) {

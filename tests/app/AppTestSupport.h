@@ -4,12 +4,15 @@
 // pairs to open as ports, and file helpers.
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
 #include <string>
 
 namespace ruvo::test {
+
+class MessageRecorder;
 
 // Makes a fresh temporary directory the current directory for its lifetime.
 class TempCurrentDir {
@@ -50,6 +53,8 @@ private:
 
 std::string ReadFileBytes(const QString& path);
 bool WriteFileBytes(const QString& path, const std::string& bytes);
+// The texts of the message boxes recorded so far.
+QStringList RecordedTexts(const MessageRecorder& recorder);
 // UTF-8 source text as CP932 bytes / CP932 bytes as UTF-8 (for comparisons).
 std::string Sjis(const char8_t* utf8);
 

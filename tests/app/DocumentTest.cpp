@@ -342,13 +342,7 @@ private slots:
     }
 
 private:
-    QStringList Messages() const {
-        QStringList texts;
-        for (const std::string& text : m_messages->TextsUtf8()) {
-            texts << QString::fromStdString(text);
-        }
-        return texts;
-    }
+    QStringList Messages() const { return RecordedTexts(*m_messages); }
 };
 
 QTEST_MAIN(DocumentTest)

@@ -65,13 +65,7 @@ private:
     std::unique_ptr<Pty> m_pty3;
     std::unique_ptr<Pty> m_pty4;
 
-    QStringList Messages() const {
-        QStringList texts;
-        for (const std::string& text : m_messages->TextsUtf8()) {
-            texts << QString::fromStdString(text);
-        }
-        return texts;
-    }
+    QStringList Messages() const { return RecordedTexts(*m_messages); }
     // The operator picks entry index in a combo box.
     static void Pick(QComboBox* combo, int index) {
         combo->setCurrentIndex(index);

@@ -2,6 +2,7 @@
 // read, and what a rewrite keeps.
 
 #include "app/Settings.h"
+#include "DefaultSettingsFile.h"
 #include "app/Cp932.h"
 #include "app/IniFile.h"
 #include "app/RecentFileList.h"
@@ -47,23 +48,7 @@ protected:
     fs::path m_old;
 };
 
-constexpr char kDefaultFile[] = "[Com Settings]\n"
-                                "MainPort=1\n"
-                                "SubPort=2\n"
-                                "BaudRate=9600\n"
-                                "Parity=0\n"
-                                "ByteSize=8\n"
-                                "StopBits=0\n"
-                                "\n"
-                                "[Main Settings]\n"
-                                "Screen=0\n"
-                                "DispMode=2\n"
-                                "CrLf Add Flag=0\n"
-                                "Ctrl Code Flag=1\n"
-                                "Cr Send Flag=0\n"
-                                "Send Dlg Disp Flag=0\n"
-                                "Ctrl Dlg Disp Flag=0\n"
-                                "Ctrl Direct Send  Flag=0\n";
+constexpr const char* kDefaultFile = test::kDefaultSettingsFile;
 
 TEST_F(TempDirTest, PathIsRuvoIniOfTheCurrentDirectory) {
     EXPECT_EQ(SettingsPathInCurrentDir(), (fs::current_path() / "Ruvo.ini").string());
