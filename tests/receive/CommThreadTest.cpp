@@ -338,30 +338,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, TestFrames, ::testing::ValuesIn(kFrameCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommThreadTest, LeavingTestReceptionAppendsAfterTheVerdict) {
+    ASSERT_TRUE(GetComPort(3).Open(3));
     CCommChannel& main = GetMainChannel();
     main.SetRxMode(RX_TEST);
     main.StartCommThread();
     ASSERT_TRUE(m_a.Write(Frame(1, "9")));
     ASSERT_TRUE(m_rxSink.WaitForText(Verdict(1, 0, 1) + "9"));
+    // A pass that began before the mode change may still take a byte as frame
+    // data. Moving the main port after the mode change rules that out: a pass
+    // reads the port number before the mode, so whatever pass reads the new
+    // port has seen normal reception.
     main.SetRxMode(RX_NORMAL);
-    // A byte may still be taken as frame data until the thread has seen the
-    // mode: send one at a time, each once the previous one has been taken, until
-    // one shows up as normal data.
-    std::string sent;
-    bool shown = false;
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!shown && std::chrono::steady_clock::now() < deadline) {
-        ASSERT_TRUE(m_a.Write("A"));
-        sent += "A";
-        const std::size_t rawSize = 1 + sent.size();
-        bool taken = false;
-        while (!taken && std::chrono::steady_clock::now() < deadline) {
-            shown = m_rxSink.WaitUntil(
-                [](const PaneState& state) { return !state.appends.empty(); }, 20ms);
-            taken = shown || main.GetRxDataSize() == rawSize;
-        }
-    }
-    ASSERT_TRUE(shown);
+    SetMainComNo(3);
+    const std::string sent = "A";
+    ASSERT_TRUE(m_c.Write(sent));
+    ASSERT_TRUE(m_rxSink.WaitUntil([](const PaneState& state) { return !state.appends.empty(); }));
     EXPECT_EQ(m_rxSink.State().text, Verdict(1, 0, 1) + "9A");
     // The raw data still holds the frame's byte, the forms only the new one.
     EXPECT_EQ(main.GetRxData(), "9" + sent);
@@ -383,8 +374,11 @@ TEST_F(CommThreadTest, HungUpDeviceNeitherSpinsNorStopsTheThread) {
     ASSERT_TRUE(m_a.Write("ok"));
     ASSERT_TRUE(m_rxSink.WaitForText("ok"));
     m_a.CloseMaster();
-    // Watch the idle thread for a while: a spinning pass would burn a whole
-    // processor; waiting passes cost next to nothing.
+    // Watch the idle thread for a while: a spinning pass burns a whole
+    // processor, waiting passes cost next to nothing. Nothing in the thread
+    // counts its waits, so the processor time over a window of at least half a
+    // second is compared against half of that window: a bound a waiting thread
+    // stays far below even on a loaded machine.
     const double cpuBefore = ProcessCpuSeconds();
     const auto wallBefore = std::chrono::steady_clock::now();
     std::mutex mutex;
@@ -393,7 +387,8 @@ TEST_F(CommThreadTest, HungUpDeviceNeitherSpinsNorStopsTheThread) {
     never.wait_for(lock, 600ms, [] { return false; });
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-    EXPECT_LT(ProcessCpuSeconds() - cpuBefore, wall * 0.3);
+    ASSERT_GE(wall, 0.5);
+    EXPECT_LT(ProcessCpuSeconds() - cpuBefore, wall * 0.5);
     EXPECT_TRUE(main.m_pCommThread.IsRunning());
     // A device behind another number still works for the same thread.
     ASSERT_TRUE(GetComPort(3).Open(3));
