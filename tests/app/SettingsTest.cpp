@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,6 +145,10 @@ struct PortCase {
     int subPort;
 };
 
+void PrintTo(const PortCase& c, std::ostream* os) {
+    *os << '"' << c.line << '"';
+}
+
 class PortNumbers : public ::testing::TestWithParam<PortCase> {};
 
 TEST_P(PortNumbers, AreCheckedBeforeTheyReachThePortTable) {
@@ -152,6 +158,26 @@ TEST_P(PortNumbers, AreCheckedBeforeTheyReachThePortTable) {
     EXPECT_EQ(late.mainPortForFrame, GetParam().forFrame);
     EXPECT_EQ(late.mainPort, GetParam().mainPort);
     EXPECT_EQ(late.subPort, GetParam().subPort);
+}
+
+// The test's name spells the key line: letters and digits as they are, a minus
+// sign as "Minus", anything else as '_'.
+std::string PortCaseName(const ::testing::TestParamInfo<PortCase>& info) {
+    const std::string line = info.param.line;
+    if (line.empty()) {
+        return "NoKey";
+    }
+    std::string name;
+    for (const char c : line) {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            name += c;
+        } else if (c == '-') {
+            name += "Minus";
+        } else {
+            name += '_';
+        }
+    }
+    return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -164,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PortCase{"SubPort=1", 1, 1, 1}, PortCase{"SubPort=24", 1, 1, 24},
                       PortCase{"SubPort=0", 1, 1, 2}, PortCase{"SubPort=-1", 1, 1, 2},
                       PortCase{"SubPort=99", 1, 1, 2}, PortCase{"SubPort=two", 1, 1, 2},
-                      PortCase{"SubPort=99999999999999999999", 1, 1, 2}));
+                      PortCase{"SubPort=99999999999999999999", 1, 1, 2}),
+    PortCaseName);
 
 TEST(SettingsRead, LineParametersAreTakenAsReadInTheirWidth) {
     IniFile file;

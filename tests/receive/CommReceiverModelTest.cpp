@@ -267,7 +267,8 @@ TEST_P(CommReceiverModel, RandomSequencesMatchThePlainModel) {
 // Limits from smaller than one cell to larger than everything shown.
 INSTANTIATE_TEST_SUITE_P(Limits, CommReceiverModel,
                          ::testing::Values(std::size_t{4}, std::size_t{17}, std::size_t{64},
-                                           std::size_t{500}, std::size_t{100000}));
+                                           std::size_t{500}, std::size_t{100000}),
+                         [](const auto& info) { return "Limit" + std::to_string(info.param); });
 
 } // namespace
 } // namespace ruvo

@@ -88,6 +88,11 @@ const std::string kSampleForms[4] = {
     "A * * \xa5 \xb1 * ",
 };
 
+std::string DispModeName(const ::testing::TestParamInfo<WORD>& info) {
+    const char* const names[] = {"Hex", "Char", "Text", "Text2"};
+    return names[info.param];
+}
+
 class DisplayModes : public CommThreadTest, public ::testing::WithParamInterface<WORD> {};
 
 TEST_P(DisplayModes, ReceivedBytesAreShownInTheModesForm) {
@@ -107,7 +112,8 @@ TEST_P(DisplayModes, ReceivedBytesAreShownInTheModesForm) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModes, DisplayModes,
-                         ::testing::Values(DISP_HEX, DISP_CHAR, DISP_TEXT, DISP_TEXT2));
+                         ::testing::Values(DISP_HEX, DISP_CHAR, DISP_TEXT, DISP_TEXT2),
+                         DispModeName);
 
 TEST_F(CommThreadTest, ModeSwitchReplacesTheTextWithTheWholeHistory) {
     CCommChannel& main = GetMainChannel();
