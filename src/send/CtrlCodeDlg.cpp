@@ -172,12 +172,18 @@ bool CCtrlCodeDlg::RefuseClosedPort() const {
 // Appends the code's token to the send view and, with direct send ticked,
 // writes the byte to the main port.
 void CCtrlCodeDlg::PutCode(std::uint8_t code) {
-    if (CTxComView* view = GetTxComView())
+    CTxComView* view = GetTxComView();
+    if (view)
         view->AppendCodeText(&code);
     if (!m_directSend->isChecked())
         return;
     // A failed one-byte write is not reported; the result text still names it.
-    GetComPort(GetMainComNo()).WriteByte(&code);
+    // Through the view's sender, so the byte never overtakes a text send still
+    // under way.
+    if (view)
+        view->SendDirect(code);
+    else
+        GetComPort(GetMainComNo()).WriteByte(&code);
     activateWindow();
     if (QWidget* w = focusWidget())
         w->setFocus();

@@ -2,7 +2,8 @@
 // The modeless control-code dialog "送信コード設定": one button per control
 // code and a two-digit hexadecimal field. A press appends the code's token to
 // the end of the send view's text; with "直接送信" ticked the byte also goes to
-// the main port at once and the result text says which code was sent.
+// the main port, behind any send of the view still being written, and the
+// result text says which code was sent.
 //
 // Code buttons are numbered in their sequence: 0..31 give the codes 0x00..0x1f,
 // 32 is DEL (0x7f), 33 "<" (0x3c) and 34 ">" (0x3e); the last two exist but are

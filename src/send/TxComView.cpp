@@ -11,13 +11,13 @@
 #include "resources/CommandIds.h"
 #include "send/CtrlCode.h"
 #include "send/HexDispDlg.h"
+#include "send/SendQueue.h"
 
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace ruvo {
@@ -60,21 +60,6 @@ std::string LineSentText(int line, std::size_t count) {
     return "Line No= " + std::to_string(line) + ",   " + std::to_string(count) + SentSuffix();
 }
 
-// Writes all of data as consecutive blocks of at most maxBlock bytes; false as
-// soon as one block does not go out whole. An empty data is one empty block,
-// so a closed port still reports its write error.
-bool WriteWhole(CComPort& port, const std::string& data, std::size_t maxBlock) {
-    std::size_t offset = 0;
-    do {
-        const std::size_t n = std::min(maxBlock, data.size() - offset);
-        std::size_t done = 0;
-        if (!port.WriteBlock(data.data() + offset, n, &done) || done != n)
-            return false;
-        offset += n;
-    } while (offset < data.size());
-    return true;
-}
-
 // A key press the edit control would take as a typed character: printable
 // text without a command modifier, or Enter, Backspace and Tab. Shortcuts
 // (copy, paste, ...) and movement keys are not typing.
@@ -111,9 +96,14 @@ CTxComView::CTxComView(QWidget* parent) : CEditView(parent) {
     SetInputAcceptsOnlyCp932(true);
     m_sink = std::make_unique<PaneDisplaySink>(this);
     SetDisplaySink(DisplayPane::Send, m_sink.get());
+    m_sendQueue = std::make_unique<SendQueue>();
 }
 
 CTxComView::~CTxComView() {
+    // First, so that no write ends into a view that is going away; reports
+    // already posted find m_bClosing set.
+    m_bClosing = true;
+    m_sendQueue->Stop();
     if (GetDisplaySink(DisplayPane::Send) == m_sink.get())
         SetDisplaySink(DisplayPane::Send, nullptr);
     if (g_txComView == this)
@@ -140,8 +130,45 @@ int CTxComView::WholeLineLength(int line) const {
 }
 
 void CTxComView::WriteAndReport(const std::string& data, const std::string& successText) {
-    const bool ok = WriteWhole(GetComPort(GetMainComNo()), data, kMaxBlock);
-    SetStatusText(ok ? successText : Cp932(u8"送信エラー"));
+    static_assert(kMaxBlock == SendQueue::kMaxBlock);
+    if (m_bClosing)
+        return;
+    const std::string failureText = Cp932(u8"送信エラー");
+    // Runs on the sender thread; the view outlives it (the destructor stops
+    // the queue first).
+    auto late = [this, successText, failureText](bool ok) {
+        PostReport(ok ? successText : failureText);
+    };
+    const SendQueue::Outcome outcome =
+        m_sendQueue->Send(GetMainComNo(), data, kReportWait, std::move(late));
+    if (outcome == SendQueue::Outcome::Pending) {
+        ++m_lateReports;
+        return;
+    }
+    const std::string& text = outcome == SendQueue::Outcome::Sent ? successText : failureText;
+    // An earlier send's text still on its way must not land after this one.
+    if (m_lateReports > 0) {
+        ++m_lateReports;
+        PostReport(text);
+    } else {
+        SetStatusText(text);
+    }
+}
+
+void CTxComView::PostReport(const std::string& text) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, text] {
+            --m_lateReports;
+            if (!m_bClosing)
+                SetStatusText(text);
+        },
+        Qt::QueuedConnection);
+}
+
+void CTxComView::SendDirect(BYTE code) {
+    if (!m_bClosing)
+        m_sendQueue->SendByte(GetMainComNo(), code);
 }
 
 void CTxComView::SendLine() {

@@ -7,6 +7,14 @@
 // as <STX> into bytes when m_bCtrlCode is set, appends CR LF when m_bCrLfAdd
 // is set (not for the whole-text send), writes the bytes to the main port and
 // puts the result into the status bar ("送信エラー" when the write failed).
+// The write itself is done by the view's sender thread (SendQueue.h), in the
+// order of the sends, on the main port of the moment the send was given. A
+// send waits up to kReportWait for its write: a send that is done by then has
+// its status text in place when the call returns; a longer one returns at once
+// and its status text follows when the write ends, after those of earlier
+// sends. Destroying the view drops what is still queued and reports nothing
+// more (see SendQueue::Stop: a write that the line holds is failed by closing
+// its port).
 // Lines are displayed lines: a wrapped line counts as several, and a line send
 // while a selection exists sends the whole displayed line of the selection's
 // start. Data longer than 65535 bytes goes out whole, in consecutive blocks of
@@ -27,6 +35,7 @@
 #include "port/WinTypes.h"
 #include "receive/EditView.h"
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -37,12 +46,16 @@ namespace ruvo {
 
 class CHexDispDlg;
 class PaneDisplaySink;
+class SendQueue;
 
 class CTxComView : public CEditView, public CommandTarget {
     Q_OBJECT
 public:
     // The most bytes one port write carries (the port's 16-bit block size).
     static constexpr std::size_t kMaxBlock = 65535;
+    // How long a send waits for its write before it leaves the status text to
+    // the end of the write.
+    static constexpr std::chrono::milliseconds kReportWait{100};
 
     explicit CTxComView(QWidget* parent = nullptr);
     ~CTxComView() override;
@@ -65,6 +78,10 @@ public:
     // Appends the character-name form of the byte at p ("<STX>", "<DEL>",
     // "A", "<8f>") at the end of the text; the caret stays after it.
     void AppendCodeText(const BYTE* p);
+    // Writes one byte to the main port after every send still queued, without
+    // waiting and without a status text (the control-code dialog's direct
+    // send). A failed write is not reported.
+    void SendDirect(BYTE code);
 
     // The HEX display command and its state rule.
     void OnHexDisp();
@@ -92,6 +109,9 @@ private:
     // Writes data to the main port in blocks of at most kMaxBlock bytes and
     // reports: successText when every byte went out, "送信エラー" otherwise.
     void WriteAndReport(const std::string& data, const std::string& successText);
+    // Puts text into the status bar through the event queue, behind the
+    // reports already posted.
+    void PostReport(const std::string& text);
     // The bytes to send for text: its tokens converted when m_bCtrlCode is set.
     std::string SendData(std::string_view text) const;
     // Length of displayed line `line` (whole line, break not counted).
@@ -102,6 +122,9 @@ private:
     BOOL m_bCtrlCode = 1;
     BOOL m_bCrSend = 0;
     std::unique_ptr<PaneDisplaySink> m_sink;
+    std::unique_ptr<SendQueue> m_sendQueue;
+    int m_lateReports = 0; // reports handed to the event queue, not yet shown
+    bool m_bClosing = false;
 };
 
 // The single send view, or nullptr while none exists.

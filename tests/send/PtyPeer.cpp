@@ -18,7 +18,7 @@ PtyPeer::PtyPeer(WORD portNo) : m_portNo(portNo) {
     if (openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
         return;
     m_slavePath = name;
-    if (pipe(m_stopPipe) != 0)
+    if (pipe2(m_wakePipe, O_NONBLOCK | O_CLOEXEC) != 0)
         return;
     GetPortMap().SetEntry(portNo, m_slavePath);
     SetMainComNo(portNo);
@@ -30,27 +30,59 @@ PtyPeer::~PtyPeer() {
     GetComPort(m_portNo).Close();
     GetPortMap().ClearEntry(m_portNo);
     if (m_reader.joinable()) {
-        const char stop = 0;
-        [[maybe_unused]] ssize_t n = write(m_stopPipe[1], &stop, 1);
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        Wake();
         m_reader.join();
     }
-    for (int fd : {m_master, m_slave, m_stopPipe[0], m_stopPipe[1]})
+    for (int fd : {m_master, m_slave, m_wakePipe[0], m_wakePipe[1]})
         if (fd >= 0)
             close(fd);
+}
+
+void PtyPeer::Wake() {
+    const char byte = 0;
+    [[maybe_unused]] ssize_t n = write(m_wakePipe[1], &byte, 1);
 }
 
 void PtyPeer::ReadLoop() {
     char buffer[4096];
     for (;;) {
-        pollfd fds[2] = {{m_master, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
+        bool held = false;
+        int timeout = -1;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stopping)
+                return;
+            if (m_held) {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                    m_holdUntil - std::chrono::steady_clock::now());
+                if (left.count() > 0) {
+                    held = true;
+                    timeout = static_cast<int>(left.count());
+                } else {
+                    m_held = false;
+                }
+            }
+        }
+        // While held only the wake pipe is watched: the master is left unread.
+        pollfd fds[2] = {{m_wakePipe[0], POLLIN, 0}, {m_master, POLLIN, 0}};
+        if (poll(fds, held ? 1 : 2, timeout) < 0) {
             if (errno == EINTR)
                 continue;
             return;
         }
-        if (fds[1].revents)
-            return;
-        if (fds[0].revents & POLLIN) {
+        if (fds[0].revents) {
+            char drain[64];
+            while (read(m_wakePipe[0], drain, sizeof drain) > 0) {
+            }
+            continue;
+        }
+        if (held)
+            continue;
+        if (fds[1].revents & POLLIN) {
             const ssize_t n = read(m_master, buffer, sizeof buffer);
             if (n > 0) {
                 std::lock_guard lock(m_mutex);
@@ -61,12 +93,8 @@ void PtyPeer::ReadLoop() {
         }
         // Hang-up (no slave open) or an error: wait for the next event without
         // spinning; the slave descriptor kept by this object prevents hang-ups.
-        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            pollfd stop = {m_stopPipe[0], POLLIN, 0};
-            poll(&stop, 1, 10);
-            if (stop.revents)
-                return;
-        }
+        if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))
+            poll(fds, 1, 10);
     }
 }
 
@@ -81,6 +109,28 @@ std::string PtyPeer::Take() {
     std::string all;
     all.swap(m_received);
     return all;
+}
+
+std::size_t PtyPeer::ReceivedCount() {
+    std::lock_guard lock(m_mutex);
+    return m_received.size();
+}
+
+void PtyPeer::HoldReading(std::chrono::milliseconds deadline) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_held = true;
+        m_holdUntil = std::chrono::steady_clock::now() + deadline;
+    }
+    Wake();
+}
+
+void PtyPeer::ResumeReading() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_held = false;
+    }
+    Wake();
 }
 
 } // namespace ruvo::test

@@ -4,6 +4,11 @@
 // while a reader thread collects everything that arrives on the master side
 // (the pty buffer is small, so a large send needs it read concurrently).
 //
+// HoldReading stops the reader, so that the pty buffer fills and a write to
+// the port blocks as on a line that flow control holds; ResumeReading lets it
+// go on. A hold lifts itself after a generous deadline, so that a fault shows
+// as a failed check rather than a test that never ends.
+//
 // WaitForBytes waits on a condition variable with a deadline; nothing here
 // sleeps to synchronise.
 
@@ -36,20 +41,29 @@ public:
                              std::chrono::milliseconds deadline = std::chrono::seconds(10));
     // Everything received so far, then forgets it.
     std::string Take();
+    // The number of bytes received so far.
+    std::size_t ReceivedCount();
+
+    void HoldReading(std::chrono::milliseconds deadline = std::chrono::seconds(30));
+    void ResumeReading();
 
 private:
     void ReadLoop();
+    void Wake();
 
     WORD m_portNo;
     int m_master = -1;
     int m_slave = -1;
-    int m_stopPipe[2] = {-1, -1};
+    int m_wakePipe[2] = {-1, -1};
     bool m_ok = false;
     std::string m_slavePath;
     std::thread m_reader;
     std::mutex m_mutex;
     std::condition_variable m_arrived;
     std::string m_received;
+    bool m_stopping = false;
+    bool m_held = false;
+    std::chrono::steady_clock::time_point m_holdUntil;
 };
 
 } // namespace ruvo::test

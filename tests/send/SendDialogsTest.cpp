@@ -54,8 +54,8 @@ private:
     std::unique_ptr<CTxComView> m_view;
 
     std::string SentBeforeMarker() {
-        const BYTE marker = '#';
-        GetComPort(GetMainComNo()).WriteByte(&marker);
+        // Through the view's sender, so the marker goes out behind the sends.
+        m_view->SendDirect('#');
         std::string all;
         for (std::size_t want = 1;; ++want) {
             all = m_peer->WaitForBytes(want);
@@ -167,6 +167,29 @@ private slots:
         QCOMPARE(ViewText(), std::string("<ESC>"));
         QCOMPARE(SentBeforeMarker(), std::string("\x1b"));
         QCOMPARE(Utf8(dialog->ResultLabel()->text()), std::string("Code= 0x1b を設定しました"));
+    }
+
+    // A direct-send byte waits for a text send still being written and goes
+    // out after all of it, never between its blocks.
+    void directSendGoesOutAfterPendingSend() {
+        std::string text;
+        for (int i = 0; text.size() < 100000; ++i)
+            text += "line " + std::to_string(100000 + i) + "\r\n";
+        text.resize(100000);
+        m_view->SetWindowText(text);
+        m_peer->HoldReading();
+        m_view->SendAll();
+        QVERIFY(m_frame->statusTexts.empty());
+        m_frame->ctrlDirectSend = true;
+        auto dialog = ShownCtrlDlg();
+        QTest::mouseClick(dialog->CodeButton(27), Qt::LeftButton); // ESC
+        // The press did not wait for the held send.
+        QCOMPARE(m_peer->ReceivedCount(), std::size_t(0));
+        QCOMPARE(Utf8(dialog->ResultLabel()->text()), std::string("Code= 0x1b を設定しました"));
+        m_peer->ResumeReading();
+        QVERIFY(SentBeforeMarker() == text + "\x1b");
+        QTRY_COMPARE_WITH_TIMEOUT(m_frame->LastStatusUtf8(),
+                                  std::string("   100000 Byte  送信しました "), 30000);
     }
 
     void closedPortRefusesButtons() {

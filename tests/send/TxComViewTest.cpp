@@ -1,6 +1,7 @@
 // The send view against a real pseudo-terminal: the four sends (bytes on the
-// wire and status texts), Enter-sends, typing and mouse rules, AppendCodeText
-// and the HEX display in line monitor mode.
+// wire and status texts), the sender thread on a line that holds the bytes,
+// Enter-sends, typing and mouse rules, AppendCodeText and the HEX display in
+// line monitor mode.
 
 #include "BeepRecorder.h"
 #include "MessageRecorder.h"
@@ -8,6 +9,7 @@
 #include "TestFrame.h"
 
 #include "app/Cp932.h"
+#include "app/QtThreadWaiter.h"
 #include "port/ComPort.h"
 #include "receive/CommChannel.h"
 #include "receive/DispMode.h"
@@ -20,6 +22,7 @@
 #include "send/TxComView.h"
 
 #include <QMenu>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -38,6 +41,40 @@ std::string U8(const char* utf8) {
 QByteArray Bytes(const std::string& s) {
     return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
 }
+
+// size bytes of numbered lines "<tag> 100000\r\n", "<tag> 100001\r\n", ...: a
+// text in which a lost, doubled or foreign piece shows.
+std::string Numbered(char tag, std::size_t size) {
+    std::string text;
+    for (int i = 0; text.size() < size; ++i)
+        text += std::string(1, tag) + " " + std::to_string(100000 + i) + "\r\n";
+    text.resize(size);
+    return text;
+}
+
+// Message boxes answered on the UI thread, the way the program carries a
+// worker's box there: the worker waits until the UI thread serves the call.
+// Installed while it lives, in place of the recorder.
+class UiThreadBoxes : public QObject, public MessageBoxService {
+public:
+    UiThreadBoxes() : m_previous(GetMessageBoxService()) { SetMessageBoxService(this); }
+    ~UiThreadBoxes() override { SetMessageBoxService(m_previous); }
+
+    MsgResult Show(const MessageRequest& request) override {
+        if (QThread::currentThread() == thread()) {
+            texts.push_back(Cp932ToUtf8(request.text));
+            return MsgResult::Ok;
+        }
+        QMetaObject::invokeMethod(
+            this, [this, &request] { Show(request); }, Qt::BlockingQueuedConnection);
+        return MsgResult::Ok;
+    }
+
+    std::vector<std::string> texts; // UTF-8; UI thread only
+
+private:
+    MessageBoxService* m_previous;
+};
 
 enum class Op { Line, Selection, Block, All };
 
@@ -58,8 +95,8 @@ private:
     // arrived before it: proves that nothing else was sent, without waiting
     // for an absence.
     std::string SentBeforeMarker() {
-        const BYTE marker = '#';
-        GetComPort(GetMainComNo()).WriteByte(&marker);
+        // Through the view's sender, so the marker goes out behind the sends.
+        m_view->SendDirect('#');
         std::string all;
         for (std::size_t want = 1;; ++want) {
             all = m_peer->WaitForBytes(want);
@@ -310,7 +347,9 @@ private slots:
         const std::string got = m_peer->WaitForBytes(text.size(), std::chrono::seconds(30));
         QCOMPARE(got.size(), text.size());
         QVERIFY(got == text);
-        QCOMPARE(m_frame->LastStatusUtf8(), std::string("   100000 Byte  送信しました "));
+        // A write that outlasts the send's wait reports when it ends.
+        QTRY_COMPARE_WITH_TIMEOUT(m_frame->LastStatusUtf8(),
+                                  std::string("   100000 Byte  送信しました "), 30000);
 
         m_peer->Take();
         m_view->SetCrLfAdd(1);
@@ -319,7 +358,147 @@ private slots:
         const std::string selected =
             m_peer->WaitForBytes(text.size() + 2, std::chrono::seconds(30));
         QVERIFY(selected == text + "\r\n");
-        QCOMPARE(m_frame->LastStatusUtf8(), std::string("   100002 Byte  送信しました "));
+        QTRY_COMPARE_WITH_TIMEOUT(m_frame->LastStatusUtf8(),
+                                  std::string("   100002 Byte  送信しました "), 30000);
+        QCOMPARE(m_frame->statusTexts.size(), std::size_t(2));
+    }
+
+    // ---- the sender thread: a line that does not take the bytes ----
+
+    // The far end reads nothing, so the pty fills and the write blocks: the
+    // send still returns, the view keeps working, and the status text comes
+    // when the far end has read everything.
+    void sendToHeldLineReturnsAndReportsLater() {
+        const std::string text = Numbered('a', 100000);
+        SetText(text);
+        m_peer->HoldReading();
+        m_view->SendAll();
+        QVERIFY(m_peer->ReceivedCount() < text.size());
+        QVERIFY(m_frame->statusTexts.empty());
+
+        // Typing goes on while the write waits; it does not change what is sent.
+        Caret(0);
+        QTest::keyClicks(m_view.get(), "xy");
+        QCOMPARE(Text(), "xy" + text);
+        QVERIFY(m_frame->statusTexts.empty());
+
+        m_peer->ResumeReading();
+        QVERIFY(m_peer->WaitForBytes(text.size(), std::chrono::seconds(30)) == text);
+        QTRY_COMPARE_WITH_TIMEOUT(m_frame->statusTexts.size(), std::size_t(1), 30000);
+        QCOMPARE(m_frame->LastStatusUtf8(), std::string("   100000 Byte  送信しました "));
+        QCOMPARE(SentBeforeMarker(), text);
+        QVERIFY(Messages().empty());
+    }
+
+    // Sends given while earlier ones are still being written go out after
+    // them, block by block unmixed, and report in their order.
+    void queuedSendsGoOutInOrder() {
+        const std::string first = Numbered('a', 100000);
+        const std::string second = Numbered('b', 70000);
+        m_peer->HoldReading();
+        SetText(first);
+        m_view->SendAll();
+        SetText(second);
+        m_view->SetSel(0, -1);
+        m_view->SendSelection();
+        SetText("third");
+        m_view->SendLine();
+        QVERIFY(m_frame->statusTexts.empty());
+
+        m_peer->ResumeReading();
+        const std::string all = first + second + "third";
+        const std::string got = m_peer->WaitForBytes(all.size(), std::chrono::seconds(30));
+        QCOMPARE(got.size(), all.size());
+        QVERIFY(got == all);
+        const std::vector<std::string> expected = {U8("   100000 Byte  送信しました "),
+                                                   U8("   70000 Byte  送信しました "),
+                                                   U8("Line No= 0,   5 Byte  送信しました ")};
+        QTRY_COMPARE_WITH_TIMEOUT(m_frame->statusTexts.size(), expected.size(), 30000);
+        QCOMPARE(m_frame->statusTexts, expected);
+    }
+
+    // A send that is done within its wait while an earlier send's text is
+    // still on its way shows its own text after that one, not before it.
+    void quickSendAfterLateOneReportsInOrder() {
+        const std::string first = Numbered('a', 100000);
+        m_peer->HoldReading();
+        SetText(first);
+        m_view->SendAll();
+        m_peer->ResumeReading();
+        // The first write ends and posts its text; no event is served here.
+        QVERIFY(m_peer->WaitForBytes(first.size(), std::chrono::seconds(30)).size() ==
+                first.size());
+        SetText("abc");
+        m_view->SendLine();
+        QVERIFY(m_frame->statusTexts.empty());
+        const std::vector<std::string> expected = {U8("   100000 Byte  送信しました "),
+                                                   U8("Line No= 0,   3 Byte  送信しました ")};
+        QTRY_COMPARE_WITH_TIMEOUT(m_frame->statusTexts.size(), expected.size(), 30000);
+        QCOMPARE(m_frame->statusTexts, expected);
+        QCOMPARE(SentBeforeMarker(), first + "abc");
+    }
+
+    // The error box of a closed port is shown on the UI thread while the
+    // sender waits for it: the send's wait ends, the box appears once the UI
+    // thread is back in its loop, then the status text.
+    void closedPortBoxFromSenderDoesNotBlockTheSend() {
+        UiThreadBoxes boxes;
+        GetComPort(1).Close();
+        SetText("abc");
+        m_view->SendLine();
+        QVERIFY(boxes.texts.empty());
+        QVERIFY(m_frame->statusTexts.empty());
+        QTRY_COMPARE_WITH_TIMEOUT(m_frame->statusTexts.size(), std::size_t(1), 30000);
+        QCOMPARE(boxes.texts, std::vector<std::string>{"　Write Block Error　！！　"});
+        QCOMPARE(m_frame->LastStatusUtf8(), std::string("送信エラー"));
+    }
+
+    // Destroying the view while the sender waits for the UI thread to show
+    // its error box: the end of the view serves the box, then the sender ends.
+    void destroyingViewWhileSenderShowsABox() {
+        QtThreadWaiter waiter;
+        UiThreadBoxes boxes;
+        GetComPort(1).Close();
+        SetText("abc");
+        m_view->SendLine();
+        QVERIFY(boxes.texts.empty());
+        m_view.reset();
+        QCOMPARE(boxes.texts, std::vector<std::string>{"　Write Block Error　！！　"});
+        QVERIFY(m_frame->statusTexts.empty());
+    }
+
+    // Destroying the view while its write is held ends the write and drops
+    // the queued send; nothing is reported and nothing more goes out.
+    void destroyingViewWithHeldSendEnds() {
+        const std::string first = Numbered('a', 100000);
+        m_peer->HoldReading();
+        SetText(first);
+        m_view->SendAll();
+        SetText("queued");
+        m_view->SendAll();
+        m_view.reset();
+        QVERIFY(m_frame->statusTexts.empty());
+        QVERIFY(Messages().empty());
+
+        // What went out before the end is a part of the first send only.
+        m_peer->ResumeReading();
+        // The held write was ended by closing its port.
+        CComPort& port = GetComPort(1);
+        QVERIFY(!port.IsOpen());
+        QVERIFY(port.Open(1));
+        const BYTE marker = '#';
+        QVERIFY(port.WriteByte(&marker));
+        std::string got;
+        for (std::size_t want = 1;; ++want) {
+            got = m_peer->WaitForBytes(want);
+            QVERIFY(got.size() >= want);
+            if (got.back() == '#')
+                break;
+        }
+        got.pop_back();
+        QVERIFY(got.size() < first.size());
+        QVERIFY(got == first.substr(0, got.size()));
+        QVERIFY(m_frame->statusTexts.empty());
     }
 
     // A line that wraps on screen goes one displayed line at a time.
