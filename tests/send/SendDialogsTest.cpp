@@ -425,7 +425,7 @@ private slots:
 
         QTest::mouseClick(dialog->BlockSendButton(), Qt::LeftButton);
         QCOMPARE(SentBeforeMarker(), std::string("l1\x03\r\nl2"));
-        QCOMPARE(m_frame->LastStatusUtf8(), std::string("   7 Byte  送信しました "));
+        QTRY_COMPARE(m_frame->LastStatusUtf8(), std::string("   7 Byte  送信しました "));
 
         m_view->SetSel(7, 11);
         QTest::mouseClick(dialog->SelectionSendButton(), Qt::LeftButton);

@@ -253,7 +253,7 @@ private slots:
             break;
         }
         QCOMPARE(Bytes(SentBeforeMarker()), wire);
-        QCOMPARE(QString::fromStdString(m_frame->LastStatusUtf8()), status);
+        QTRY_COMPARE(QString::fromStdString(m_frame->LastStatusUtf8()), status);
         QCOMPARE(m_frame->statusTexts.size(), std::size_t(1));
         QVERIFY(Messages().empty());
         QCOMPARE(Bytes(Text()), text); // a send never changes the text
@@ -326,13 +326,13 @@ private slots:
         GetComPort(1).Close();
         SetText("abc");
         m_view->SendLine();
+        QTRY_COMPARE(m_frame->LastStatusUtf8(), std::string("送信エラー"));
         QCOMPARE(Messages(), std::vector<std::string>{"　Write Block Error　！！　"});
-        QCOMPARE(m_frame->LastStatusUtf8(), std::string("送信エラー"));
         m_messages.Clear();
         m_view->SendAll();
-        QCOMPARE(Messages().size(), std::size_t(1));
-        QCOMPARE(m_frame->statusTexts.size(), std::size_t(2));
+        QTRY_COMPARE(m_frame->statusTexts.size(), std::size_t(2));
         QCOMPARE(m_frame->LastStatusUtf8(), std::string("送信エラー"));
+        QCOMPARE(Messages().size(), std::size_t(1));
         QCOMPARE(Text(), std::string("abc"));
     }
 
@@ -385,7 +385,7 @@ private slots:
         m_peer->ResumeReading();
         QVERIFY(m_peer->WaitForBytes(text.size(), std::chrono::seconds(30)) == text);
         QTRY_COMPARE_WITH_TIMEOUT(m_frame->statusTexts.size(), std::size_t(1), 30000);
-        QCOMPARE(m_frame->LastStatusUtf8(), std::string("   100000 Byte  送信しました "));
+        QTRY_COMPARE(m_frame->LastStatusUtf8(), std::string("   100000 Byte  送信しました "));
         QCOMPARE(SentBeforeMarker(), text);
         QVERIFY(Messages().empty());
     }
@@ -450,7 +450,7 @@ private slots:
         QVERIFY(m_frame->statusTexts.empty());
         QTRY_COMPARE_WITH_TIMEOUT(m_frame->statusTexts.size(), std::size_t(1), 30000);
         QCOMPARE(boxes.texts, std::vector<std::string>{"　Write Block Error　！！　"});
-        QCOMPARE(m_frame->LastStatusUtf8(), std::string("送信エラー"));
+        QTRY_COMPARE(m_frame->LastStatusUtf8(), std::string("送信エラー"));
     }
 
     // Destroying the view while the sender waits for the UI thread to show
@@ -515,7 +515,7 @@ private slots:
         const std::string expected = m_view->GetLine(1);
         QVERIFY(!expected.empty() && expected.size() < line.size());
         QCOMPARE(SentBeforeMarker(), expected);
-        QCOMPARE(m_frame->LastStatusUtf8(),
+        QTRY_COMPARE(m_frame->LastStatusUtf8(),
                  "Line No= 1,   " + std::to_string(expected.size()) + " Byte  送信しました ");
     }
 
@@ -525,7 +525,7 @@ private slots:
         m_view->SetCrSend(1);
         QTest::keyClick(m_view.get(), Qt::Key_Return);
         QCOMPARE(SentBeforeMarker(), std::string("abcdef"));
-        QCOMPARE(m_frame->LastStatusUtf8(), std::string("Line No= 0,   6 Byte  送信しました "));
+        QTRY_COMPARE(m_frame->LastStatusUtf8(), std::string("Line No= 0,   6 Byte  送信しました "));
         QCOMPARE(Text(), std::string("abc\r\ndef"));
     }
 
@@ -608,7 +608,7 @@ private slots:
         SetText("abc");
         QTest::mousePress(m_view->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
         QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
-        QCOMPARE(m_frame->LastStatusUtf8(), std::string("ﾚﾃﾞｨ"));
+        QTRY_COMPARE(m_frame->LastStatusUtf8(), std::string("ﾚﾃﾞｨ"));
     }
 
     void doubleClickSendsOnlyWhileDialogShown() {
@@ -627,7 +627,7 @@ private slots:
         m_frame->sendDlgShown = true;
         QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, {}, onFirstLine);
         QCOMPARE(SentBeforeMarker(), std::string("first line"));
-        QCOMPARE(m_frame->LastStatusUtf8(), std::string("Line No= 0,   10 Byte  送信しました "));
+        QTRY_COMPARE(m_frame->LastStatusUtf8(), std::string("Line No= 0,   10 Byte  送信しました "));
     }
 
     void appendCodeText_data() {
