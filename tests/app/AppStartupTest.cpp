@@ -8,7 +8,6 @@
 #include "MessageRecorder.h"
 
 #include "DefaultSettingsFile.h"
-#include "app/Cp932.h"
 #include "app/IniFile.h"
 #include "app/QtThreadWaiter.h"
 #include "app/RuvoApp.h"
@@ -37,10 +36,6 @@ using namespace ruvo::test;
 namespace {
 
 constexpr const char* kDefaultFile = test::kDefaultSettingsFile;
-
-QString Utf8(const std::string& cp932) {
-    return QString::fromStdString(Cp932ToUtf8(cp932));
-}
 
 } // namespace
 

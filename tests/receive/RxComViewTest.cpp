@@ -425,7 +425,8 @@ private slots:
         receiver.Begin();
         std::string received;
         for (int i = 0; i < 40; ++i) {
-            const std::string block = "B" + std::to_string(i) + ";";
+            std::string block = "B";
+            block += std::to_string(i) + ";";
             received += block;
             receiver.ShowBlock(reinterpret_cast<const BYTE*>(block.data()), block.size());
         }
