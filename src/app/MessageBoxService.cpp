@@ -8,9 +8,13 @@ namespace {
 std::atomic<MessageBoxService*> g_service{nullptr};
 }
 
-void SetMessageBoxService(MessageBoxService* service) { g_service.store(service); }
+void SetMessageBoxService(MessageBoxService* service) {
+    g_service.store(service);
+}
 
-MessageBoxService* GetMessageBoxService() { return g_service.load(); }
+MessageBoxService* GetMessageBoxService() {
+    return g_service.load();
+}
 
 MsgResult ShowMessage(const MessageRequest& request) {
     MessageBoxService* service = g_service.load();
