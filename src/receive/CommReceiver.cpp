@@ -1,6 +1,5 @@
 #include "receive/CommReceiver.h"
 
-#include "receive/CellWidths.h"
 #include "receive/CommChannel.h"
 #include "receive/DisplayConvert.h"
 

@@ -17,7 +17,7 @@ constexpr std::size_t kStride = 8;
 
 struct FormTable {
     std::array<std::array<char, kStride>, 256> cell{};
-    std::array<std::uint8_t, 256> len{};
+    CellWidthTable len{};
     std::size_t maxLen = 0;
 };
 
@@ -225,6 +225,11 @@ std::string_view DisplayCell(WORD dispMode, BYTE byte) {
 std::size_t DisplayCellWidth(WORD dispMode, BYTE byte) {
     const FormTable* table = TableOf(dispMode);
     return table == nullptr ? 0 : table->len[byte];
+}
+
+const CellWidthTable* CellWidthsOf(WORD dispMode) {
+    const FormTable* table = TableOf(dispMode);
+    return table == nullptr ? nullptr : &table->len;
 }
 
 } // namespace ruvo

@@ -24,7 +24,9 @@
 
 #include "port/WinTypes.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -59,5 +61,11 @@ inline bool ConvertBlock(WORD dispMode, std::string_view bytes, std::string& out
 // DISP_TEXT 1, DISP_TEXT2 2, DISP_CHAR 2 to 6). Empty / 0 for an unknown mode.
 std::string_view DisplayCell(WORD dispMode, BYTE byte);
 std::size_t DisplayCellWidth(WORD dispMode, BYTE byte);
+
+// The cell widths of all byte values in one form, for the hot loops that size
+// forms without building them: the conversion's own table, so the two can never
+// disagree. nullptr for an unknown mode (which shows nothing).
+using CellWidthTable = std::array<std::uint8_t, 256>;
+const CellWidthTable* CellWidthsOf(WORD dispMode);
 
 } // namespace ruvo

@@ -1,6 +1,5 @@
 #include "receive/RxTexts.h"
 
-#include "receive/CellWidths.h"
 #include "receive/DispMode.h"
 #include "receive/DisplayConvert.h"
 

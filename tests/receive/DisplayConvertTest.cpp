@@ -112,6 +112,8 @@ TEST(DisplayConvert, EveryByteMatchesTheRulesAndItsWidth) {
             const std::string want = ReferenceCell(mode, b);
             EXPECT_EQ(DisplayCell(mode, static_cast<std::uint8_t>(b)), want);
             EXPECT_EQ(DisplayCellWidth(mode, static_cast<std::uint8_t>(b)), want.size());
+            ASSERT_NE(CellWidthsOf(mode), nullptr);
+            EXPECT_EQ((*CellWidthsOf(mode))[b], want.size());
         }
     }
     for (int b = 0; b < 256; ++b) {
@@ -206,6 +208,7 @@ TEST(DisplayConvert, UnknownModeGivesNothing) {
     EXPECT_EQ(out, "x");
     EXPECT_EQ(DisplayCell(4, 0x41), "");
     EXPECT_EQ(DisplayCellWidth(4, 0x41), 0u);
+    EXPECT_EQ(CellWidthsOf(4), nullptr);
     EXPECT_TRUE(ConvertBlock(DISP_HEX, std::string_view("\x7f", 1), out));
     EXPECT_EQ(out, "x7f ");
 }
