@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 
 #include "MessageRecorder.h"
+#include "PtyIo.h"
 
 #include "app/Cp932.h"
 #include "app/RuvoDoc.h"
@@ -12,10 +13,7 @@
 #include <QDir>
 #include <QFile>
 
-#include <cerrno>
 #include <chrono>
-#include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -75,32 +73,11 @@ Pty::~Pty() {
 }
 
 std::string Pty::ReadMaster(std::size_t count, int timeoutMs) {
-    std::string got;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (got.size() < count) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - std::chrono::steady_clock::now())
-                              .count();
-        if (left <= 0) {
-            break;
-        }
-        pollfd fd{m_master, POLLIN, 0};
-        if (::poll(&fd, 1, static_cast<int>(left)) <= 0) {
-            continue;
-        }
-        char buffer[256];
-        const ssize_t n = ::read(m_master, buffer, sizeof buffer);
-        if (n > 0) {
-            got.append(buffer, static_cast<std::size_t>(n));
-        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-            break;
-        }
-    }
-    return got;
+    return ReadUpTo(m_master, count, std::chrono::milliseconds(timeoutMs));
 }
 
 bool Pty::WriteMaster(const std::string& bytes) {
-    return ::write(m_master, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    return WriteAll(m_master, bytes, std::chrono::seconds(20));
 }
 
 std::string ReadFileBytes(const QString& path) {

@@ -1,23 +1,13 @@
 #include "PtyLine.h"
 
-#include <cerrno>
+#include "PtyIo.h"
+
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace ruvo::test {
-
-namespace {
-
-int RemainingMs(std::chrono::steady_clock::time_point end) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        end - std::chrono::steady_clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
-} // namespace
 
 PtyLine::PtyLine() {
     int master = -1;
@@ -44,41 +34,11 @@ PtyLine::~PtyLine() {
 }
 
 bool PtyLine::Write(std::string_view bytes, std::chrono::milliseconds deadline) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!bytes.empty() && m_master >= 0) {
-        const ssize_t n = ::write(m_master, bytes.data(), bytes.size());
-        if (n > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-            continue;
-        }
-        if (n < 0 && errno != EAGAIN && errno != EINTR) {
-            return false;
-        }
-        pollfd fd{m_master, POLLOUT, 0};
-        if (::poll(&fd, 1, RemainingMs(end)) <= 0) {
-            return false;
-        }
-    }
-    return bytes.empty();
+    return WriteAll(m_master, bytes, deadline);
 }
 
 std::string PtyLine::Read(std::size_t n, std::chrono::milliseconds deadline) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    std::string got;
-    char buffer[65536];
-    while (got.size() < n && m_master >= 0) {
-        pollfd fd{m_master, POLLIN, 0};
-        if (::poll(&fd, 1, RemainingMs(end)) <= 0) {
-            break;
-        }
-        const ssize_t r = ::read(m_master, buffer, std::min(sizeof buffer, n - got.size()));
-        if (r > 0) {
-            got.append(buffer, static_cast<std::size_t>(r));
-        } else if (r == 0 || (errno != EAGAIN && errno != EINTR)) {
-            break;
-        }
-    }
-    return got;
+    return ReadUpTo(m_master, n, deadline);
 }
 
 void PtyLine::CloseMaster() {
