@@ -4,6 +4,7 @@
 
 #include "AppTestSupport.h"
 #include "BeepRecorder.h"
+#include "FrameStandIn.h"
 #include "MessageRecorder.h"
 
 #include "app/Cp932.h"
@@ -26,28 +27,6 @@ using namespace ruvo::test;
 
 namespace {
 
-// The frame as the port selection sees it.
-class StandInFrame : public FrameAccess {
-public:
-    StandInFrame() { SetFrameAccess(this); }
-    ~StandInFrame() override { SetFrameAccess(nullptr); }
-    bool IsLineMonitor() const override { return lineMonitor; }
-    void SetLineMonitor(bool on) override { lineMonitor = on; }
-    bool IsHexFromRxView() const override { return true; }
-    void SetHexFromRxView(bool) override {}
-    bool IsSendDlgShown() const override { return false; }
-    void SetSendDlgShown(bool) override {}
-    bool IsCtrlDlgShown() const override { return false; }
-    void SetCtrlDlgShown(bool) override {}
-    bool IsCtrlDirectSend() const override { return false; }
-    void SetCtrlDirectSend(bool) override {}
-    void SetStatusText(const std::string& textCp932) override { status = Cp932ToUtf8(textCp932); }
-    QWidget* FrameWidget() override { return nullptr; }
-
-    bool lineMonitor = false;
-    std::string status;
-};
-
 const BeepRecord kFailBeep{700, 200};
 
 } // namespace
@@ -59,7 +38,7 @@ private:
     std::unique_ptr<QtThreadWaiter> m_waiter;
     std::unique_ptr<MessageRecorder> m_messages;
     std::unique_ptr<BeepRecorder> m_beeps;
-    std::unique_ptr<StandInFrame> m_frame;
+    std::unique_ptr<FrameStandIn> m_frame;
     std::unique_ptr<CComParamBar> m_bar;
     std::unique_ptr<CPortSelection> m_sel;
     std::unique_ptr<Pty> m_pty3;
@@ -86,7 +65,7 @@ private slots:
         ResetProgramState();
         m_messages = std::make_unique<MessageRecorder>();
         m_beeps = std::make_unique<BeepRecorder>();
-        m_frame = std::make_unique<StandInFrame>();
+        m_frame = std::make_unique<FrameStandIn>();
         m_pty3 = std::make_unique<Pty>();
         m_pty4 = std::make_unique<Pty>();
         QVERIFY(m_pty3->IsValid() && m_pty4->IsValid());
@@ -119,7 +98,8 @@ private slots:
         QCOMPARE(Messages(), QStringList{QStringLiteral("　COM  9  オープンエラー　！！　")});
         QCOMPARE(m_beeps->Count(), size_t(0));
         QCOMPARE(m_bar->ParamStatusLabel()->text(), QStringLiteral(" Invalid Com Port !!"));
-        QVERIFY(QString::fromStdString(m_frame->status).startsWith(QStringLiteral("COM9: ")));
+        QVERIFY(
+            QString::fromStdString(m_frame->LastStatusUtf8()).startsWith(QStringLiteral("COM9: ")));
 
         m_messages->Clear();
         m_sel->SelectMainPort(99); // outside the table: port 1
@@ -157,7 +137,7 @@ private slots:
         Pick(m_bar->MainPortCombo(), 2);
         QVERIFY(GetComPort(3).IsOpen());
         QCOMPARE(m_beeps->Count(), size_t(0));
-        QCOMPARE(m_frame->status, std::string());
+        QCOMPARE(m_frame->LastStatusUtf8(), std::string());
 
         // Line settings the device cannot take: the port opens all the same,
         // and the status bar says what was refused.
@@ -165,7 +145,8 @@ private slots:
         Pick(m_bar->MainPortCombo(), 2);
         QVERIFY(GetComPort(3).IsOpen());
         QCOMPARE(m_beeps->Count(), size_t(0));
-        QVERIFY(QString::fromStdString(m_frame->status).startsWith(QStringLiteral("COM3: ")));
+        QVERIFY(
+            QString::fromStdString(m_frame->LastStatusUtf8()).startsWith(QStringLiteral("COM3: ")));
     }
 
     void mainSelectionOfAMissingDeviceBeeps() {
@@ -176,7 +157,8 @@ private slots:
         QCOMPARE(GetMainComNo(), WORD(5)); // the failed number stays selected
         QCOMPARE(m_bar->MainPortCombo()->currentIndex(), 4);
         QVERIFY(!GetComPort(1).IsOpen());
-        QVERIFY(QString::fromStdString(m_frame->status).startsWith(QStringLiteral("COM5: ")));
+        QVERIFY(
+            QString::fromStdString(m_frame->LastStatusUtf8()).startsWith(QStringLiteral("COM5: ")));
     }
 
     void mainSelectionOfAPortAlreadyOpenBeeps() {
@@ -184,7 +166,7 @@ private slots:
         Pick(m_bar->MainPortCombo(), 3);
         QCOMPARE(Messages(), QStringList()); // an open port object fails quietly
         QCOMPARE(m_beeps->Beeps(), std::vector<BeepRecord>{kFailBeep});
-        QCOMPARE(m_frame->status, std::string("COM4: already open"));
+        QCOMPARE(m_frame->LastStatusUtf8(), std::string("COM4: already open"));
     }
 
     void conflictsInLineMonitorModeAreRefused() {

@@ -1,5 +1,6 @@
 // The receive view, its display sink and the HEX display dialog it opens.
 
+#include "FrameStandIn.h"
 #include "MessageRecorder.h"
 #include "PtyLine.h"
 
@@ -34,28 +35,6 @@ using namespace ruvo;
 
 namespace {
 
-// The frame as the views see it: two flags that matter here.
-class FrameStandIn : public FrameAccess {
-public:
-    FrameStandIn() { SetFrameAccess(this); }
-    ~FrameStandIn() override { SetFrameAccess(nullptr); }
-    bool IsLineMonitor() const override { return lineMonitor; }
-    void SetLineMonitor(bool on) override { lineMonitor = on; }
-    bool IsHexFromRxView() const override { return hexFromRxView; }
-    void SetHexFromRxView(bool on) override { hexFromRxView = on; }
-    bool IsSendDlgShown() const override { return false; }
-    void SetSendDlgShown(bool) override {}
-    bool IsCtrlDlgShown() const override { return false; }
-    void SetCtrlDlgShown(bool) override {}
-    bool IsCtrlDirectSend() const override { return false; }
-    void SetCtrlDirectSend(bool) override {}
-    void SetStatusText(const std::string&) override {}
-    QWidget* FrameWidget() override { return nullptr; }
-
-    bool lineMonitor = false;
-    bool hexFromRxView = false;
-};
-
 void Receive(CCommChannel& channel, std::string_view bytes) {
     channel.AppendRxBlock(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size());
 }
@@ -81,7 +60,7 @@ class RxComViewTest : public QObject {
     Q_OBJECT
 
     CRxComView* m_view = nullptr;
-    FrameStandIn* m_frame = nullptr;
+    test::FrameStandIn* m_frame = nullptr;
     test::MessageRecorder* m_messages = nullptr;
     std::optional<std::string> m_shownHex; // what the HEX display dialog showed
     int m_shownCount = -1;
@@ -102,7 +81,7 @@ class RxComViewTest : public QObject {
 
 private slots:
     void init() {
-        m_frame = new FrameStandIn;
+        m_frame = new test::FrameStandIn;
         m_messages = new test::MessageRecorder;
         m_view = new CRxComView;
         m_view->resize(400, 300);
