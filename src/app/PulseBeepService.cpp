@@ -96,13 +96,13 @@ bool PulseBeepService::Play(const Tone& tone) {
         return true; // nothing audible was asked for
     }
 #ifdef RUVO_HAVE_PULSE_SIMPLE
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_S16NE;
-    spec.rate = kSampleRate;
-    spec.channels = 1;
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = PA_SAMPLE_S16NE;
+    sampleFormat.rate = kSampleRate;
+    sampleFormat.channels = 1;
     int error = 0;
-    pa_simple* stream = pa_simple_new(nullptr, "Ruvo", PA_STREAM_PLAYBACK, nullptr, "beep", &spec,
-                                      nullptr, nullptr, &error);
+    pa_simple* stream = pa_simple_new(nullptr, "Ruvo", PA_STREAM_PLAYBACK, nullptr, "beep",
+                                      &sampleFormat, nullptr, nullptr, &error);
     if (!stream) {
         return false;
     }
