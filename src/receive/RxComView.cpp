@@ -1,10 +1,7 @@
 #include "receive/RxComView.h"
 
-#include "app/Cp932.h"
-#include "app/MessageBoxService.h"
 #include "frame/FrameAccess.h"
 #include "receive/CommChannel.h"
-#include "receive/DispMode.h"
 #include "receive/DisplaySink.h"
 #include "receive/PaneDisplaySink.h"
 #include "resources/CommandIds.h"
@@ -20,23 +17,10 @@ namespace {
 
 CRxComView* g_rxComView = nullptr;
 
-CRxComView::HexDispRunner& HexDispRunnerSlot() {
-    static CRxComView::HexDispRunner runner;
-    return runner;
-}
-
-bool IsHexOrCharMode(WORD mode) {
-    return mode == DISP_HEX || mode == DISP_CHAR;
-}
-
 } // namespace
 
 CRxComView* GetRxComView() {
     return g_rxComView;
-}
-
-void CRxComView::SetHexDispRunner(HexDispRunner runner) {
-    HexDispRunnerSlot() = std::move(runner);
 }
 
 CRxComView::CRxComView(QWidget* parent)
@@ -68,7 +52,7 @@ void CRxComView::OnInitialUpdate() {
 // ---------------------------------------------------------------- HEX display
 
 bool CRxComView::CanHexDisp() const {
-    if (IsHexOrCharMode(GetMainChannel().GetDispMode())) {
+    if (!HexDispServesMode(GetMainChannel().GetDispMode())) {
         return false;
     }
     int start = 0, end = 0;
@@ -77,44 +61,12 @@ bool CRxComView::CanHexDisp() const {
 }
 
 void CRxComView::OnHexDisp() {
-    FrameAccess* frame = GetFrameAccess();
+    const FrameAccess* frame = GetFrameAccess();
     CCommChannel& channel =
         (frame != nullptr && frame->IsLineMonitor()) ? GetSubChannel() : GetMainChannel();
-    const WORD mode = channel.GetDispMode();
-    if (IsHexOrCharMode(mode)) {
-        AppMessageBox(Cp932(u8"このモードでは、サポートしていません !!  "));
-        return;
-    }
-    int startPos = 0, endPos = 0;
-    GetSel(startPos, endPos);
-    // A position of the view continues the whole text from where the view's
-    // text starts; in DISP_TEXT2 each received byte takes two positions.
-    auto toIndex = [this, mode](int pos) {
-        std::size_t whole = GetTextStart() + static_cast<std::size_t>(pos);
-        if (mode == DISP_TEXT2) {
-            whole = (whole + (whole & 1)) / 2;
-        }
-        return whole;
-    };
-    const std::size_t start = toIndex(startPos);
-    const std::size_t end = toIndex(endPos);
-    if (start == end) {
-        AppMessageBox(Cp932(u8"文字列が選択されていません ！! "));
-        return;
-    }
-    if (!channel.SetSelHexFromRxData(start, end)) {
-        AppMessageBox(Cp932(u8"受信データではありません！"));
-        return;
-    }
-    if (frame != nullptr) {
-        frame->SetHexFromRxView(true);
-    }
-    CHexDispDlg dialog;
-    if (const HexDispRunner& runner = HexDispRunnerSlot()) {
-        runner(dialog);
-    } else {
-        dialog.exec();
-    }
+    int start = 0, end = 0;
+    GetSel(start, end);
+    ShowSelectionHex(channel, GetTextStart(), start, end, true);
 }
 
 // ---------------------------------------------------------------- commands

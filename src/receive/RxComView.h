@@ -23,11 +23,8 @@
 #include "frame/CommandTarget.h"
 #include "receive/EditView.h"
 
-#include <functional>
-
 namespace ruvo {
 
-class CHexDispDlg;
 class PaneDisplaySink;
 
 class CRxComView : public CEditView, public CommandTarget {
@@ -41,7 +38,8 @@ public:
     // monitor mode): then that thread goes on and none is started.
     void OnInitialUpdate();
 
-    // The HEX display of the selected received bytes.
+    // The HEX display of the selected received bytes (the sub channel's in
+    // line monitor mode); ShowSelectionHex (send/HexDispDlg.h) runs it.
     void OnHexDisp();
     // Enabled unless the display mode is DISP_HEX or DISP_CHAR, and only with
     // a non-empty selection.
@@ -53,11 +51,6 @@ public:
     bool OnUpdateCmd(int id, CmdUI& ui) override;
 
     PaneDisplaySink* Sink() const { return m_sink; }
-
-    // How the HEX display dialog is run (tests run it without a modal loop);
-    // an empty runner runs it modally.
-    using HexDispRunner = std::function<void(CHexDispDlg&)>;
-    static void SetHexDispRunner(HexDispRunner runner);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

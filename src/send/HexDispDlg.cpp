@@ -1,8 +1,10 @@
 #include "send/HexDispDlg.h"
 
 #include "app/Cp932.h"
+#include "app/MessageBoxService.h"
 #include "frame/FrameAccess.h"
 #include "receive/CommChannel.h"
+#include "receive/DispMode.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -15,9 +17,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace ruvo {
 
 namespace {
+
+HexDispRunner& HexDispRunnerSlot() {
+    static HexDispRunner runner;
+    return runner;
+}
 
 QString FromCp932(const std::string& text) {
     return QString::fromStdString(Cp932ToUtf8(text));
@@ -106,6 +115,53 @@ bool CHexDispDlg::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- from a view
+
+bool HexDispServesMode(std::uint16_t mode) {
+    return mode != DISP_HEX && mode != DISP_CHAR;
+}
+
+void SetHexDispRunner(HexDispRunner runner) {
+    HexDispRunnerSlot() = std::move(runner);
+}
+
+void ShowSelectionHex(CCommChannel& channel, std::size_t textStart, int selStart, int selEnd,
+                      bool fromRxView) {
+    const std::uint16_t mode = channel.GetDispMode();
+    if (!HexDispServesMode(mode)) {
+        AppMessageBox(Cp932(u8"このモードでは、サポートしていません !!  "));
+        return;
+    }
+    // A position of the view continues the whole text from where the view's
+    // text starts; in DISP_TEXT2 each received byte takes two positions.
+    auto toIndex = [textStart, mode](int pos) {
+        std::size_t whole = textStart + static_cast<std::size_t>(pos);
+        if (mode == DISP_TEXT2) {
+            whole = (whole + (whole & 1)) / 2;
+        }
+        return whole;
+    };
+    const std::size_t start = toIndex(selStart);
+    const std::size_t end = toIndex(selEnd);
+    if (start == end) {
+        AppMessageBox(Cp932(u8"文字列が選択されていません ！! "));
+        return;
+    }
+    if (!channel.SetSelHexFromRxData(start, end)) {
+        AppMessageBox(Cp932(u8"受信データではありません！"));
+        return;
+    }
+    if (FrameAccess* frame = GetFrameAccess()) {
+        frame->SetHexFromRxView(fromRxView);
+    }
+    CHexDispDlg dialog;
+    if (const HexDispRunner& runner = HexDispRunnerSlot()) {
+        runner(dialog);
+    } else {
+        dialog.exec();
+    }
 }
 
 } // namespace ruvo

@@ -2,21 +2,27 @@
 // The modal dialog "HEX Display": shows the received bytes an operator
 // selected in a view, as "%02x " groups, with their count.
 //
-// The caller prepares the text in a channel's m_strSelHex (the receive view in
-// the sub channel in line monitor mode, else in the main channel; the send
-// view in the main channel) and sets the frame's HEX-from-receive-view flag.
-// The constructor chooses the channel from the two frame flags (sub channel
-// only when the text comes from the receive view in line monitor mode), copies
-// the text under the channel's text lock and computes the count (length / 3).
+// Both views open it through ShowSelectionHex: it turns the view's selection
+// into a byte range of the channel's received data, has the channel prepare
+// the text in its m_strSelHex (the receive view's sub channel in line monitor
+// mode, else the main channel; the send view's main channel), sets the frame's
+// HEX-from-receive-view flag and runs the dialog. The dialog's constructor
+// chooses the channel from the two frame flags (sub channel only when the text
+// comes from the receive view in line monitor mode), copies the text under the
+// channel's text lock and computes the count (length / 3).
 //
 // Enter does not close the dialog; Escape and the close box end it. OK and
 // Cancel are present but hidden. The hexadecimal field takes only typed digits
 // and nothing reads it back. Without a registered frame the main channel is
-// read. Nothing here fails.
+// read. ShowSelectionHex reports its three failures (a display mode it does
+// not serve, no selection, a selection outside the received data) in message
+// boxes and opens no dialog then; nothing else here fails.
 
 #include <QDialog>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QLineEdit;
@@ -24,6 +30,8 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace ruvo {
+
+class CCommChannel;
 
 class CHexDispDlg : public QDialog {
     Q_OBJECT
@@ -55,5 +63,21 @@ private:
     QPushButton* m_ok;
     QPushButton* m_cancel;
 };
+
+// Whether the HEX display serves a display mode: every mode but DISP_HEX and
+// DISP_CHAR, whose positions stand for no single received byte.
+bool HexDispServesMode(std::uint16_t mode);
+
+// The HEX display of a view's selection [selStart, selEnd) (positions of the
+// view, whose text starts at textStart of the channel's whole display text) of
+// what channel received. fromRxView is stored as the frame's
+// HEX-from-receive-view flag, which tells the dialog the channel to read.
+void ShowSelectionHex(CCommChannel& channel, std::size_t textStart, int selStart, int selEnd,
+                      bool fromRxView);
+
+// How ShowSelectionHex runs the dialog (tests run it without a modal loop);
+// an empty runner, the default, runs it modally.
+using HexDispRunner = std::function<void(CHexDispDlg&)>;
+void SetHexDispRunner(HexDispRunner runner);
 
 } // namespace ruvo

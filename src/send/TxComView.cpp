@@ -5,7 +5,6 @@
 #include "frame/FrameAccess.h"
 #include "port/ComPort.h"
 #include "receive/CommChannel.h"
-#include "receive/DispMode.h"
 #include "receive/DisplayConvert.h"
 #include "receive/PaneDisplaySink.h"
 #include "resources/CommandIds.h"
@@ -25,11 +24,6 @@ namespace ruvo {
 namespace {
 
 CTxComView* g_txComView = nullptr;
-
-CTxComView::HexDispRunner& HexDispRunnerSlot() {
-    static CTxComView::HexDispRunner runner;
-    return runner;
-}
 
 FrameAccess* Frame() {
     return GetFrameAccess();
@@ -108,10 +102,6 @@ CTxComView::~CTxComView() {
         SetDisplaySink(DisplayPane::Send, nullptr);
     if (g_txComView == this)
         g_txComView = nullptr;
-}
-
-void CTxComView::SetHexDispRunner(HexDispRunner runner) {
-    HexDispRunnerSlot() = std::move(runner);
 }
 
 // ---- sends ----
@@ -255,10 +245,7 @@ void CTxComView::AppendCodeText(const BYTE* p) {
 // ---- HEX display ----
 
 bool CTxComView::CanHexDisp() const {
-    if (!IsLineMonitor())
-        return false;
-    const std::uint16_t mode = GetMainChannel().GetDispMode();
-    if (mode == DISP_HEX || mode == DISP_CHAR)
+    if (!IsLineMonitor() || !HexDispServesMode(GetMainChannel().GetDispMode()))
         return false;
     int start = 0;
     int end = 0;
@@ -271,41 +258,10 @@ void CTxComView::OnHexDisp() {
         AppMessageBox(Cp932(u8"このモードでは、サポートしていません !! "));
         return;
     }
-    CCommChannel& channel = GetMainChannel();
-    const std::uint16_t mode = channel.GetDispMode();
-    if (mode == DISP_HEX || mode == DISP_CHAR) {
-        AppMessageBox(Cp932(u8"このモードでは、サポートしていません !!  "));
-        return;
-    }
-    int startPos = 0;
-    int endPos = 0;
-    GetSel(startPos, endPos);
-    // Positions of the pane continue the whole text from where the pane's
-    // text starts; in DISP_TEXT2 every received byte is two positions.
-    const std::size_t firstPos = GetTextStart();
-    auto toIndex = [&](int pos) {
-        std::size_t whole = firstPos + static_cast<std::size_t>(pos);
-        if (mode == DISP_TEXT2)
-            whole = (whole + (whole & 1)) / 2;
-        return whole;
-    };
-    const std::size_t start = toIndex(startPos);
-    const std::size_t end = toIndex(endPos);
-    if (start == end) {
-        AppMessageBox(Cp932(u8"文字列が選択されていません ！! "));
-        return;
-    }
-    if (!channel.SetSelHexFromRxData(start, end)) {
-        AppMessageBox(Cp932(u8"受信データではありません！"));
-        return;
-    }
-    if (FrameAccess* frame = Frame())
-        frame->SetHexFromRxView(false);
-    CHexDispDlg dialog;
-    if (const HexDispRunner& runner = HexDispRunnerSlot())
-        runner(dialog);
-    else
-        dialog.exec();
+    int start = 0;
+    int end = 0;
+    GetSel(start, end);
+    ShowSelectionHex(GetMainChannel(), GetTextStart(), start, end, false);
 }
 
 // ---- commands ----

@@ -37,14 +37,12 @@
 
 #include <chrono>
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace ruvo {
 
-class CHexDispDlg;
 class PaneDisplaySink;
 class SendQueue;
 
@@ -83,7 +81,8 @@ public:
     // send). A failed write is not reported.
     void SendDirect(BYTE code);
 
-    // The HEX display command and its state rule.
+    // The HEX display command and its state rule (line monitor mode only);
+    // ShowSelectionHex (send/HexDispDlg.h) runs it.
     void OnHexDisp();
     bool CanHexDisp() const;
     void OnUpdateHexDisp(CmdUI& ui) const { ui.Enable(CanHexDisp()); }
@@ -92,11 +91,6 @@ public:
     // display, the state of File Open, and the edit commands.
     bool OnCmdMsg(int id) override;
     bool OnUpdateCmd(int id, CmdUI& ui) override;
-
-    // How the HEX display dialog is run; the default runs it modally. Tests
-    // set a runner that inspects the dialog instead (empty: the default).
-    using HexDispRunner = std::function<void(CHexDispDlg&)>;
-    static void SetHexDispRunner(HexDispRunner runner);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

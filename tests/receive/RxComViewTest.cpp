@@ -90,13 +90,13 @@ private slots:
         ResetChannels(DISP_TEXT);
         m_shownHex.reset();
         m_shownCount = -1;
-        CRxComView::SetHexDispRunner([this](CHexDispDlg& dialog) {
+        SetHexDispRunner([this](CHexDispDlg& dialog) {
             m_shownHex = dialog.m_strHex;
             m_shownCount = dialog.m_nCount;
         });
     }
     void cleanup() {
-        CRxComView::SetHexDispRunner({});
+        SetHexDispRunner({});
         delete m_view;
         delete m_messages;
         delete m_frame;

@@ -131,7 +131,7 @@ private slots:
     }
 
     void cleanup() {
-        CTxComView::SetHexDispRunner({});
+        SetHexDispRunner({});
         m_view.reset();
         m_peer.reset();
         m_frame.reset();
@@ -717,7 +717,7 @@ private slots:
         int runs = 0;
         QString shownHex;
         int shownCount = -1;
-        CTxComView::SetHexDispRunner([&](CHexDispDlg& dialog) {
+        SetHexDispRunner([&](CHexDispDlg& dialog) {
             ++runs;
             shownHex = QString::fromStdString(dialog.m_strHex);
             shownCount = dialog.m_nCount;
@@ -762,7 +762,7 @@ private slots:
 
         m_frame->lineMonitor = true;
         std::string shown;
-        CTxComView::SetHexDispRunner([&](CHexDispDlg& dialog) { shown = dialog.m_strHex; });
+        SetHexDispRunner([&](CHexDispDlg& dialog) { shown = dialog.m_strHex; });
         m_view->SetSel(0, 4);
         m_view->OnHexDisp();
         QCOMPARE(shown, std::string("55 56 "));
