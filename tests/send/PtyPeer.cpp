@@ -111,6 +111,17 @@ std::string PtyPeer::Take() {
     return all;
 }
 
+std::string PtyPeer::TakeUntil(char marker, std::chrono::milliseconds deadline) {
+    std::unique_lock lock(m_mutex);
+    m_arrived.wait_for(lock, deadline,
+                       [&] { return !m_received.empty() && m_received.back() == marker; });
+    std::string all;
+    all.swap(m_received);
+    if (!all.empty() && all.back() == marker)
+        all.pop_back();
+    return all;
+}
+
 std::size_t PtyPeer::ReceivedCount() {
     std::lock_guard lock(m_mutex);
     return m_received.size();

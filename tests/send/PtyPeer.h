@@ -41,6 +41,12 @@ public:
                              std::chrono::milliseconds deadline = std::chrono::seconds(10));
     // Everything received so far, then forgets it.
     std::string Take();
+    // Waits until what was received ends with marker (or the deadline passed),
+    // then takes it all and returns it without that marker. A test sends the
+    // marker behind its data to learn that nothing else was sent, without
+    // waiting for an absence.
+    std::string TakeUntil(char marker,
+                          std::chrono::milliseconds deadline = std::chrono::seconds(10));
     // The number of bytes received so far.
     std::size_t ReceivedCount();
 

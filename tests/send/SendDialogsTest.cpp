@@ -56,16 +56,7 @@ private:
     std::string SentBeforeMarker() {
         // Through the view's sender, so the marker goes out behind the sends.
         m_view->SendDirect('#');
-        std::string all;
-        for (std::size_t want = 1;; ++want) {
-            all = m_peer->WaitForBytes(want);
-            if (all.size() < want || all.back() == '#')
-                break;
-        }
-        m_peer->Take();
-        if (!all.empty() && all.back() == '#')
-            all.pop_back();
-        return all;
+        return m_peer->TakeUntil('#');
     }
     std::vector<std::string> Messages() const { return m_messages.TextsUtf8(); }
     std::string ViewText() const { return m_view->GetWindowText(); }

@@ -78,6 +78,23 @@ private:
 
 enum class Op { Line, Selection, Block, All };
 
+void Send(CTxComView* view, Op op) {
+    switch (op) {
+    case Op::Line:
+        view->SendLine();
+        break;
+    case Op::Selection:
+        view->SendSelection();
+        break;
+    case Op::Block:
+        view->SendBlock();
+        break;
+    case Op::All:
+        view->SendAll();
+        break;
+    }
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Op)
@@ -97,16 +114,7 @@ private:
     std::string SentBeforeMarker() {
         // Through the view's sender, so the marker goes out behind the sends.
         m_view->SendDirect('#');
-        std::string all;
-        for (std::size_t want = 1;; ++want) {
-            all = m_peer->WaitForBytes(want);
-            if (all.size() < want || all.back() == '#')
-                break;
-        }
-        m_peer->Take();
-        if (!all.empty() && all.back() == '#')
-            all.pop_back();
-        return all;
+        return m_peer->TakeUntil('#');
     }
     std::vector<std::string> Messages() const { return m_messages.TextsUtf8(); }
     void SetText(const std::string& cp932) { m_view->SetWindowText(cp932); }
@@ -238,20 +246,7 @@ private slots:
         m_view->SetSel(selStart, selEnd);
         m_view->SetCtrlCode(ctrlCode);
         m_view->SetCrLfAdd(crLf);
-        switch (op) {
-        case Op::Line:
-            m_view->SendLine();
-            break;
-        case Op::Selection:
-            m_view->SendSelection();
-            break;
-        case Op::Block:
-            m_view->SendBlock();
-            break;
-        case Op::All:
-            m_view->SendAll();
-            break;
-        }
+        Send(m_view.get(), op);
         QCOMPARE(Bytes(SentBeforeMarker()), wire);
         QTRY_COMPARE(QString::fromStdString(m_frame->LastStatusUtf8()), status);
         QCOMPARE(m_frame->statusTexts.size(), std::size_t(1));
@@ -298,20 +293,7 @@ private slots:
         SetText(text.toStdString());
         Caret(caret);
         m_view->SetCrLfAdd(1);
-        switch (op) {
-        case Op::Line:
-            m_view->SendLine();
-            break;
-        case Op::Selection:
-            m_view->SendSelection();
-            break;
-        case Op::Block:
-            m_view->SendBlock();
-            break;
-        case Op::All:
-            m_view->SendAll();
-            break;
-        }
+        Send(m_view.get(), op);
         if (message.isEmpty()) {
             QVERIFY(Messages().empty());
         } else {
@@ -516,7 +498,7 @@ private slots:
         QVERIFY(!expected.empty() && expected.size() < line.size());
         QCOMPARE(SentBeforeMarker(), expected);
         QTRY_COMPARE(m_frame->LastStatusUtf8(),
-                 "Line No= 1,   " + std::to_string(expected.size()) + " Byte  送信しました ");
+                     "Line No= 1,   " + std::to_string(expected.size()) + " Byte  送信しました ");
     }
 
     void enterSendsWholeLineThenSplits() {
@@ -627,7 +609,8 @@ private slots:
         m_frame->sendDlgShown = true;
         QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, {}, onFirstLine);
         QCOMPARE(SentBeforeMarker(), std::string("first line"));
-        QTRY_COMPARE(m_frame->LastStatusUtf8(), std::string("Line No= 0,   10 Byte  送信しました "));
+        QTRY_COMPARE(m_frame->LastStatusUtf8(),
+                     std::string("Line No= 0,   10 Byte  送信しました "));
     }
 
     void appendCodeText_data() {
