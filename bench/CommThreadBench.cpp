@@ -9,6 +9,11 @@
 //   idle_cpu_percent          both line-monitor threads on idle ports for 5 s
 //   rx_memory_bytes_per_byte  growth of resident memory per received byte over
 //                             64 MiB received
+// and two figures of the machine itself, to read the others against:
+//   baseline_copy_MBps        a plain poll/read/write loop copying between the
+//                             same two pty pairs, passes of at most 10000 bytes
+//   baseline_idle_cpu_percent two threads doing nothing but 10 ms polls on idle
+//                             ptys for 5 s (the floor of idle_cpu_percent)
 // Build without sanitizers (Release) to measure.
 
 #include "app/MessageBoxService.h"
@@ -172,6 +177,75 @@ double ReceiveRun(const Pty& main, CountingSink& sink, std::size_t total) {
     return seconds;
 }
 
+int OpenSlave(const Pty& pty) {
+    const int fd = ::open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY);
+    if (fd < 0) {
+        std::perror("open");
+        std::exit(1);
+    }
+    return fd;
+}
+
+// What the line monitor's forwarding costs without any of Ruvo: poll, read at
+// most one pass's worth, write it on.
+double BaselineCopySeconds(const Pty& a, const Pty& b, std::size_t total) {
+    const int from = OpenSlave(a);
+    const int to = OpenSlave(b);
+    std::thread copier([&] {
+        std::vector<char> buffer(10000);
+        std::size_t left = total;
+        while (left > 0) {
+            pollfd fd{from, POLLIN, 0};
+            if (::poll(&fd, 1, 10) <= 0) {
+                continue;
+            }
+            const ssize_t r = ::read(from, buffer.data(), buffer.size());
+            for (ssize_t done = 0; done < r;) {
+                const ssize_t w = ::write(to, buffer.data() + done, r - done);
+                if (w <= 0) {
+                    std::perror("write");
+                    std::exit(1);
+                }
+                done += w;
+            }
+            left -= r > 0 ? static_cast<std::size_t>(r) : 0;
+        }
+    });
+    const auto start = Clock::now();
+    std::thread writer([&] { Feed(a, total); });
+    b.Drain(total);
+    const double seconds = Seconds(start);
+    writer.join();
+    copier.join();
+    ::close(from);
+    ::close(to);
+    return seconds;
+}
+
+// The processor time of two threads that only wait 10 ms at a time on idle ptys.
+double BaselineIdlePercent(const Pty& a, const Pty& b) {
+    const int fds[2] = {OpenSlave(a), OpenSlave(b)};
+    std::atomic<bool> stop{false};
+    auto waiter = [&stop](int fd) {
+        while (!stop.load(std::memory_order_relaxed)) {
+            pollfd p{fd, POLLIN, 0};
+            ::poll(&p, 1, 10);
+        }
+    };
+    const double cpuBefore = CpuSeconds();
+    const auto start = Clock::now();
+    std::thread first(waiter, fds[0]);
+    std::thread second(waiter, fds[1]);
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    stop = true;
+    first.join();
+    second.join();
+    const double percent = 100.0 * (CpuSeconds() - cpuBefore) / Seconds(start);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return percent;
+}
+
 } // namespace
 
 int main() {
@@ -242,11 +316,16 @@ int main() {
     GetComPort(1).Close();
     GetComPort(2).Close();
 
+    const double baselineCopySeconds = BaselineCopySeconds(a, b, kForwardBytes);
+    const double baselineIdlePercent = BaselineIdlePercent(a, b);
+
     std::printf("rx_MBps: %.1f MB/s\n", kRxBytes / rxSeconds / 1e6);
     std::printf("forward_MBps: %.1f MB/s\n", kForwardBytes / forwardSeconds / 1e6);
     std::printf("forward_latency_us_p50: %.1f us\n", latencyP50);
     std::printf("idle_cpu_percent: %.3f %%\n", idlePercent);
     std::printf("rx_memory_bytes_per_byte: %.3f bytes/byte\n",
                 static_cast<double>(residentAfter - residentBefore) / kMemoryBytes);
+    std::printf("baseline_copy_MBps: %.1f MB/s\n", kForwardBytes / baselineCopySeconds / 1e6);
+    std::printf("baseline_idle_cpu_percent: %.3f %%\n", baselineIdlePercent);
     return 0;
 }

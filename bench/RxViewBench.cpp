@@ -6,6 +6,10 @@
 // bytes each), keeping the pane at whole cells within its limit as the
 // communication thread does. A 1 ms timer on the UI thread records the longest
 // gap between its ticks. Runs on the offscreen platform.
+//
+// Then the same once more with the feed held to 1000 KB/s of received bytes
+// (about a 10 Mbaud line): rxview_<form>_paced_max_stall_ms is the longest gap
+// at that rate, where each apply appends to the pane instead of replacing it.
 
 #include "receive/CommThread.h"
 #include "receive/DispMode.h"
@@ -18,6 +22,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <random>
@@ -58,7 +63,8 @@ struct Result {
     double maxStallMs;
 };
 
-Result Run(WORD mode) {
+// kbpsLimit 0: as fast as the feeder can.
+Result Run(WORD mode, double kbpsLimit) {
     CRxComView view;
     view.resize(900, 600);
     view.show();
@@ -68,6 +74,7 @@ Result Run(WORD mode) {
     std::atomic<std::uint64_t> received{0};
 
     std::thread feeder([&] {
+        const auto began = std::chrono::steady_clock::now();
         sink.SetTextLimit(COMM_TEXT_LIMIT);
         std::deque<std::uint8_t> cells; // the pane's cells, oldest first
         std::size_t paneBytes = 0;
@@ -86,6 +93,10 @@ Result Run(WORD mode) {
             sink.AppendTextKeeping(piece.text, paneBytes);
             count += piece.received;
             received.store(count, std::memory_order_relaxed);
+            if (kbpsLimit > 0) {
+                std::this_thread::sleep_until(
+                    began + std::chrono::duration<double>(count / 1000.0 / kbpsLimit));
+            }
         }
     });
 
@@ -123,9 +134,11 @@ int main(int argc, char** argv) {
     } modes[] = {
         {DISP_HEX, "hex"}, {DISP_CHAR, "char"}, {DISP_TEXT, "text"}, {DISP_TEXT2, "text2"}};
     for (const auto& m : modes) {
-        const Result r = Run(m.mode);
+        const Result r = Run(m.mode, 0);
         std::printf("rxview_%s_KBps: %.0f KB/s\n", m.name, r.kbps);
         std::printf("rxview_%s_max_stall_ms: %.1f ms\n", m.name, r.maxStallMs);
+        const Result paced = Run(m.mode, 1000);
+        std::printf("rxview_%s_paced_max_stall_ms: %.1f ms\n", m.name, paced.maxStallMs);
         std::fflush(stdout);
     }
     return 0;
