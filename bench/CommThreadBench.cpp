@@ -200,6 +200,10 @@ double BaselineCopySeconds(const Pty& a, const Pty& b, std::size_t total) {
                 continue;
             }
             const ssize_t r = ::read(from, buffer.data(), buffer.size());
+            if (r < 0 && errno != EINTR && errno != EAGAIN) {
+                std::perror("read"); // a hung-up line must end the run, not spin it
+                std::exit(1);
+            }
             for (ssize_t done = 0; done < r;) {
                 const ssize_t w = ::write(to, buffer.data() + done, r - done);
                 if (w <= 0) {
