@@ -16,7 +16,7 @@
 //                             ptys for 5 s (the floor of idle_cpu_percent)
 // Build without sanitizers (Release) to measure.
 
-#include "app/MessageBoxService.h"
+#include "base/MessageBoxService.h"
 #include "port/ComPort.h"
 #include "port/PortMap.h"
 #include "receive/CommChannel.h"

@@ -2,7 +2,7 @@
 // A beep service for tests: records every tone asked for and plays none.
 // Thread safe, since workers may beep too.
 
-#include "app/BeepService.h"
+#include "base/BeepService.h"
 
 #include <mutex>
 #include <utility>

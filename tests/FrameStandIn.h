@@ -4,8 +4,8 @@
 // frame widget the test chooses (none unless set). Registers itself as the
 // frame while it lives.
 
-#include "app/Cp932.h"
-#include "frame/FrameAccess.h"
+#include "base/Cp932.h"
+#include "ui/FrameAccess.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "MessageRecorder.h"
 
-#include "app/Cp932.h"
+#include "base/Cp932.h"
 
 namespace ruvo::test {
 

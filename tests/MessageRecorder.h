@@ -2,7 +2,7 @@
 // A message-box service for tests: records every request and answers at once
 // with a settable next answer. Thread safe, since workers show boxes too.
 
-#include "app/MessageBoxService.h"
+#include "base/MessageBoxService.h"
 
 #include <condition_variable>
 #include <mutex>

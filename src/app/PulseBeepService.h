@@ -13,7 +13,7 @@
 // Construct one after the QApplication; it installs itself as the program's
 // beep service and uninstalls itself, ending its thread, when destroyed.
 
-#include "app/BeepService.h"
+#include "base/BeepService.h"
 
 #include <condition_variable>
 #include <cstdint>

@@ -1,14 +1,10 @@
 #include "app/RuvoApp.h"
 
 #include "app/AppIcon.h"
-#include "app/Cp932.h"
-#include "app/IniFile.h"
-#include "app/MessageBoxService.h"
-#include "app/QtMessageBoxService.h"
 #include "app/RuvoDoc.h"
-#include "app/Settings.h"
 #include "app/VersionInfoDlg.h"
-#include "frame/CmdUI.h"
+#include "base/Cp932.h"
+#include "base/MessageBoxService.h"
 #include "frame/MainFrame.h"
 #include "frame/PortParamDlg.h"
 #include "frame/PortSelection.h"
@@ -19,6 +15,10 @@
 #include "resources/CommandIds.h"
 #include "send/CtrlCode.h"
 #include "send/TxComView.h"
+#include "settings/IniFile.h"
+#include "settings/Settings.h"
+#include "ui/CmdUI.h"
+#include "ui/QtMessageBoxService.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -22,8 +22,8 @@
 // Settings that are not acceptable never reach the port table: see
 // app/Settings.h for what each bad value gives. UI thread only.
 
-#include "app/RecentFileList.h"
-#include "frame/CommandTarget.h"
+#include "settings/RecentFileList.h"
+#include "ui/CommandTarget.h"
 
 #include <QObject>
 #include <QString>

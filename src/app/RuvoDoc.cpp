@@ -1,12 +1,12 @@
 #include "app/RuvoDoc.h"
 
-#include "app/Cp932.h"
-#include "app/MessageBoxService.h"
-#include "frame/CmdUI.h"
+#include "base/Cp932.h"
+#include "base/MessageBoxService.h"
 #include "frame/MainFrame.h"
 #include "receive/RxComView.h"
 #include "resources/CommandIds.h"
 #include "send/TxComView.h"
+#include "ui/CmdUI.h"
 
 #include <QDir>
 #include <QFile>

@@ -24,7 +24,7 @@
 //
 // UI thread only.
 
-#include "frame/CommandTarget.h"
+#include "ui/CommandTarget.h"
 
 #include <QObject>
 #include <QString>

@@ -3,9 +3,9 @@
 // builds the main window and runs until it is closed.
 
 #include "app/PulseBeepService.h"
-#include "app/QtMessageBoxService.h"
-#include "app/QtThreadWaiter.h"
 #include "app/RuvoApp.h"
+#include "ui/QtMessageBoxService.h"
+#include "ui/QtThreadWaiter.h"
 
 #include <QApplication>
 

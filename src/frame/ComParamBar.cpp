@@ -1,9 +1,9 @@
 #include "frame/ComParamBar.h"
 
 #include "frame/StatusLineLabel.h"
-#include "receive/EditView.h"
 #include "resources/CommandIds.h"
 #include "resources/StringTable.h"
+#include "ui/EditView.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -18,8 +18,8 @@
 // Targets are not owned. A view is removed automatically when its widget is
 // destroyed; the other targets must be unset (nullptr) before they go away.
 
-#include "frame/CmdUI.h"
-#include "frame/CommandTarget.h"
+#include "ui/CmdUI.h"
+#include "ui/CommandTarget.h"
 
 #include <QObject>
 #include <QPointer>

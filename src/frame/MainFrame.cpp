@@ -1,7 +1,7 @@
 #include "frame/MainFrame.h"
 
-#include "app/Cp932.h"
-#include "app/MessageBoxService.h"
+#include "base/Cp932.h"
+#include "base/MessageBoxService.h"
 #include "frame/ComParamBar.h"
 #include "frame/FrameStatusBar.h"
 #include "frame/FrameToolBar.h"
@@ -13,9 +13,9 @@
 #include "resources/StringTable.h"
 #include "resources/ToolBarImages.h"
 #include "send/CtrlCodeDlg.h"
-#include "send/PlaceBesideFrame.h"
 #include "send/SendDlg.h"
 #include "send/TxComView.h"
+#include "ui/PlaceBesideFrame.h"
 
 #include <QAction>
 #include <QActionGroup>

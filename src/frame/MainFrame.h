@@ -23,10 +23,10 @@
 // The frame registers itself as the program's FrameAccess while it lives.
 // Nothing here fails; a command that cannot run now shows its fixed message.
 
-#include "frame/CommandMap.h"
+#include "base/WinTypes.h"
 #include "frame/CommandTable.h"
-#include "frame/FrameAccess.h"
-#include "port/WinTypes.h"
+#include "ui/CommandMap.h"
+#include "ui/FrameAccess.h"
 
 #include <QMainWindow>
 #include <QPointer>

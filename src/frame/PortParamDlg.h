@@ -14,8 +14,8 @@
 // ConfigDialog hook); Run() is that hook: it shows the dialog modally and
 // writes the DCB back only when the operator confirms.
 
+#include "base/WinTypes.h"
 #include "port/CommRecords.h"
-#include "port/WinTypes.h"
 
 #include <QDialog>
 

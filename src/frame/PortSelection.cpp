@@ -1,13 +1,13 @@
 #include "frame/PortSelection.h"
 
-#include "app/BeepService.h"
-#include "app/Cp932.h"
-#include "app/MessageBoxService.h"
+#include "base/BeepService.h"
+#include "base/Cp932.h"
+#include "base/MessageBoxService.h"
 #include "frame/ComParamBar.h"
-#include "frame/FrameAccess.h"
 #include "port/ComPort.h"
 #include "port/PortMap.h"
 #include "receive/CommChannel.h"
+#include "ui/FrameAccess.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -24,7 +24,7 @@
 // The device behind each number is shown as the tool tip of the combo box
 // entries and of the combo boxes themselves, and as their status bar prompt.
 
-#include "port/WinTypes.h"
+#include "base/WinTypes.h"
 
 #include <QObject>
 #include <QString>

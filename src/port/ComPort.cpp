@@ -1,7 +1,7 @@
 #include "port/ComPort.h"
 
-#include "app/Cp932.h"
-#include "app/MessageBoxService.h"
+#include "base/Cp932.h"
+#include "base/MessageBoxService.h"
 #include "port/PortDevice.h"
 #include "port/PortMap.h"
 

@@ -25,9 +25,9 @@
 // never be opened (its Open fails with the same messages as a missing device),
 // so no lookup ever reaches memory outside the table.
 
+#include "base/WinTypes.h"
 #include "port/CommRecords.h"
 #include "port/PortError.h"
-#include "port/WinTypes.h"
 
 #include <atomic>
 #include <cstddef>

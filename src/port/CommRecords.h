@@ -8,7 +8,7 @@
 // StopBits above 2, ...) are kept as stored; applying them fails (see
 // PortDevice::Apply and CComPort::SetState).
 
-#include "port/WinTypes.h"
+#include "base/WinTypes.h"
 
 namespace ruvo {
 

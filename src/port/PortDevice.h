@@ -12,9 +12,9 @@
 //
 // Failures return false and fill the PortError argument.
 
+#include "base/WinTypes.h"
 #include "port/CommRecords.h"
 #include "port/PortError.h"
-#include "port/WinTypes.h"
 
 #include <cstddef>
 #include <memory>

@@ -13,7 +13,7 @@
 // Rescan() fills it with ScanSerialDevices(). The global map scans lazily on
 // its first lookup if neither was called. All members are thread safe.
 
-#include "port/WinTypes.h"
+#include "base/WinTypes.h"
 
 #include <array>
 #include <map>

@@ -21,10 +21,10 @@
 // threads and waits for them. The starters of the communication thread are in
 // CommThread.cpp. Nothing here fails.
 
-#include "port/WinTypes.h"
+#include "base/WinTypes.h"
+#include "base/WorkerThread.h"
 #include "receive/DispMode.h"
 #include "receive/RxTexts.h"
-#include "receive/WorkerThread.h"
 
 #include <atomic>
 #include <cstddef>

@@ -19,7 +19,7 @@
 //
 // One receiver per thread; not thread safe. Nothing here fails.
 
-#include "port/WinTypes.h"
+#include "base/WinTypes.h"
 #include "receive/CommThread.h"
 #include "receive/DisplaySink.h"
 

@@ -21,7 +21,7 @@
 // It ends, returning 0, when it sees the channel's run flag cleared after a
 // pass.
 
-#include "port/WinTypes.h"
+#include "base/WinTypes.h"
 #include "receive/DisplaySink.h"
 
 #include <atomic>

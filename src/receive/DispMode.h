@@ -4,7 +4,7 @@
 // values; anything other than the values below is treated as unknown by the
 // code that reads them.
 
-#include "port/WinTypes.h"
+#include "base/WinTypes.h"
 
 namespace ruvo {
 

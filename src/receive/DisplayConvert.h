@@ -22,7 +22,7 @@
 // Nothing here fails: a negative or zero count converts nothing, an unknown
 // display mode yields no text (ConvertBlock says so by returning false).
 
-#include "port/WinTypes.h"
+#include "base/WinTypes.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "receive/PaneDisplaySink.h"
 
-#include "receive/EditView.h"
+#include "ui/EditView.h"
 
 #include <QMetaObject>
 

@@ -1,11 +1,11 @@
 #include "receive/RxComView.h"
 
-#include "frame/FrameAccess.h"
 #include "receive/CommChannel.h"
 #include "receive/DisplaySink.h"
+#include "receive/HexDispDlg.h"
 #include "receive/PaneDisplaySink.h"
 #include "resources/CommandIds.h"
-#include "send/HexDispDlg.h"
+#include "ui/FrameAccess.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>

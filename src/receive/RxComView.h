@@ -19,9 +19,9 @@
 // communication threads have ended. The three HEX display messages are its
 // only failures.
 
-#include "frame/CmdUI.h"
-#include "frame/CommandTarget.h"
-#include "receive/EditView.h"
+#include "ui/CmdUI.h"
+#include "ui/CommandTarget.h"
+#include "ui/EditView.h"
 
 namespace ruvo {
 

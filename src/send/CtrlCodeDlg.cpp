@@ -1,14 +1,14 @@
 #include "send/CtrlCodeDlg.h"
 
-#include "app/Cp932.h"
-#include "app/MessageBoxService.h"
-#include "frame/FrameAccess.h"
+#include "base/Cp932.h"
+#include "base/MessageBoxService.h"
 #include "port/ComPort.h"
 #include "receive/DisplayConvert.h"
 #include "send/CtrlCode.h"
 #include "send/HexEdit.h"
-#include "send/PlaceBesideFrame.h"
 #include "send/TxComView.h"
+#include "ui/FrameAccess.h"
+#include "ui/PlaceBesideFrame.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

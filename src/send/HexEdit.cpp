@@ -1,6 +1,6 @@
 #include "send/HexEdit.h"
 
-#include "app/BeepService.h"
+#include "base/BeepService.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 #include "send/SendDlg.h"
 
-#include "frame/FrameAccess.h"
-#include "send/PlaceBesideFrame.h"
 #include "send/TxComView.h"
+#include "ui/FrameAccess.h"
+#include "ui/PlaceBesideFrame.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

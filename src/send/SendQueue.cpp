@@ -1,6 +1,6 @@
 #include "send/SendQueue.h"
 
-#include "app/ThreadWaiter.h"
+#include "base/ThreadWaiter.h"
 #include "port/ComPort.h"
 
 #include <algorithm>

@@ -30,8 +30,8 @@
 // Send is called by one thread at a time (the UI thread). Nothing here throws;
 // when no thread can be created, Send writes on the calling thread instead.
 
-#include "app/ThreadCompletion.h"
-#include "port/WinTypes.h"
+#include "base/ThreadCompletion.h"
+#include "base/WinTypes.h"
 
 #include <atomic>
 #include <chrono>

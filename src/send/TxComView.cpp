@@ -1,16 +1,16 @@
 #include "send/TxComView.h"
 
-#include "app/Cp932.h"
-#include "app/MessageBoxService.h"
-#include "frame/FrameAccess.h"
+#include "base/Cp932.h"
+#include "base/MessageBoxService.h"
 #include "port/ComPort.h"
 #include "receive/CommChannel.h"
 #include "receive/DisplayConvert.h"
+#include "receive/HexDispDlg.h"
 #include "receive/PaneDisplaySink.h"
 #include "resources/CommandIds.h"
 #include "send/CtrlCode.h"
-#include "send/HexDispDlg.h"
 #include "send/SendQueue.h"
+#include "ui/FrameAccess.h"
 
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>

@@ -30,10 +30,10 @@
 // or by the status text; nothing is thrown. The single instance is reached
 // through GetTxComView(). UI thread only.
 
-#include "frame/CmdUI.h"
-#include "frame/CommandTarget.h"
-#include "port/WinTypes.h"
-#include "receive/EditView.h"
+#include "base/WinTypes.h"
+#include "ui/CmdUI.h"
+#include "ui/CommandTarget.h"
+#include "ui/EditView.h"
 
 #include <chrono>
 #include <cstddef>

@@ -8,10 +8,7 @@
 #include "MessageRecorder.h"
 
 #include "DefaultSettingsFile.h"
-#include "app/IniFile.h"
-#include "app/QtThreadWaiter.h"
 #include "app/RuvoApp.h"
-#include "app/Settings.h"
 #include "frame/ComParamBar.h"
 #include "frame/MainFrame.h"
 #include "frame/PortSelection.h"
@@ -21,6 +18,9 @@
 #include "resources/CommandIds.h"
 #include "send/SendDlg.h"
 #include "send/TxComView.h"
+#include "settings/IniFile.h"
+#include "settings/Settings.h"
+#include "ui/QtThreadWaiter.h"
 
 #include <QComboBox>
 #include <QFileInfo>

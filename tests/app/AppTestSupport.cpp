@@ -3,8 +3,8 @@
 #include "MessageRecorder.h"
 #include "PtyIo.h"
 
-#include "app/Cp932.h"
 #include "app/RuvoDoc.h"
+#include "base/Cp932.h"
 #include "port/ComPort.h"
 #include "port/PortMap.h"
 #include "receive/CommChannel.h"

@@ -6,8 +6,6 @@
 #include "BeepRecorder.h"
 #include "MessageRecorder.h"
 
-#include "app/IniFile.h"
-#include "app/QtThreadWaiter.h"
 #include "app/RuvoApp.h"
 #include "app/RuvoDoc.h"
 #include "app/VersionInfoDlg.h"
@@ -16,6 +14,8 @@
 #include "receive/RxComView.h"
 #include "resources/CommandIds.h"
 #include "send/TxComView.h"
+#include "settings/IniFile.h"
+#include "ui/QtThreadWaiter.h"
 
 #include <QAction>
 #include <QFileInfo>

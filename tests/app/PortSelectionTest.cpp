@@ -7,14 +7,14 @@
 #include "FrameStandIn.h"
 #include "MessageRecorder.h"
 
-#include "app/Cp932.h"
-#include "app/QtThreadWaiter.h"
+#include "base/Cp932.h"
 #include "frame/ComParamBar.h"
-#include "frame/FrameAccess.h"
 #include "frame/PortSelection.h"
 #include "port/ComPort.h"
 #include "port/PortMap.h"
 #include "receive/CommChannel.h"
+#include "ui/FrameAccess.h"
+#include "ui/QtThreadWaiter.h"
 
 #include <QComboBox>
 #include <QLabel>

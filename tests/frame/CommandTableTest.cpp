@@ -3,7 +3,7 @@
 // and the active view following the focus.
 
 #include "frame/CommandTable.h"
-#include "frame/CommandMap.h"
+#include "ui/CommandMap.h"
 
 #include <QAction>
 #include <QLineEdit>

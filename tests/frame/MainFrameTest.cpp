@@ -4,8 +4,7 @@
 
 #include "frame/MainFrame.h"
 #include "MessageRecorder.h"
-#include "app/Cp932.h"
-#include "app/QtThreadWaiter.h"
+#include "base/Cp932.h"
 #include "frame/ComParamBar.h"
 #include "frame/FrameStatusBar.h"
 #include "frame/FrameToolBar.h"
@@ -17,6 +16,7 @@
 #include "send/CtrlCodeDlg.h"
 #include "send/SendDlg.h"
 #include "send/TxComView.h"
+#include "ui/QtThreadWaiter.h"
 
 #include <QAction>
 #include <QActionGroup>

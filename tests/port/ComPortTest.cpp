@@ -4,7 +4,7 @@
 #include "MessageRecorder.h"
 #include "PtyPair.h"
 
-#include "app/Cp932.h"
+#include "base/Cp932.h"
 #include "port/ComPort.h"
 #include "port/PortMap.h"
 

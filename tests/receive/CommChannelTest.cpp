@@ -3,7 +3,7 @@
 // the chunked byte store under it.
 
 #include "receive/CommChannel.h"
-#include "app/Cp932.h"
+#include "base/Cp932.h"
 #include "receive/CommThread.h"
 #include "receive/RxBytes.h"
 

@@ -5,7 +5,7 @@
 #include "MessageRecorder.h"
 #include "PtyLine.h"
 #include "RecordingSink.h"
-#include "app/Cp932.h"
+#include "base/Cp932.h"
 #include "port/ComPort.h"
 #include "port/PortMap.h"
 #include "receive/CommChannel.h"

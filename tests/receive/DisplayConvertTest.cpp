@@ -1,6 +1,6 @@
 #include "receive/DisplayConvert.h"
 
-#include "app/Cp932.h"
+#include "base/Cp932.h"
 #include "receive/DispMode.h"
 
 #include <gtest/gtest.h>

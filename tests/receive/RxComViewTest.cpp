@@ -4,17 +4,17 @@
 #include "MessageRecorder.h"
 #include "PtyLine.h"
 
-#include "app/Cp932.h"
-#include "frame/FrameAccess.h"
+#include "base/Cp932.h"
 #include "port/ComPort.h"
 #include "port/PortMap.h"
 #include "receive/CommChannel.h"
 #include "receive/CommReceiver.h"
 #include "receive/DispMode.h"
+#include "receive/HexDispDlg.h"
 #include "receive/PaneDisplaySink.h"
 #include "receive/RxComView.h"
 #include "resources/CommandIds.h"
-#include "send/HexDispDlg.h"
+#include "ui/FrameAccess.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "send/CtrlCode.h"
 
-#include "app/Cp932.h"
+#include "base/Cp932.h"
 #include "receive/DispMode.h"
 #include "receive/DisplayConvert.h"
 

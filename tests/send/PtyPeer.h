@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "port/WinTypes.h"
+#include "base/WinTypes.h"
 
 namespace ruvo::test {
 

@@ -6,14 +6,14 @@
 #include "PtyPeer.h"
 #include "TestFrame.h"
 
-#include "app/Cp932.h"
+#include "base/Cp932.h"
 #include "port/ComPort.h"
 #include "send/CtrlCode.h"
 #include "send/CtrlCodeDlg.h"
 #include "send/HexEdit.h"
-#include "send/PlaceBesideFrame.h"
 #include "send/SendDlg.h"
 #include "send/TxComView.h"
+#include "ui/PlaceBesideFrame.h"
 
 #include <QCheckBox>
 #include <QClipboard>

@@ -8,18 +8,18 @@
 #include "PtyPeer.h"
 #include "TestFrame.h"
 
-#include "app/Cp932.h"
-#include "app/QtThreadWaiter.h"
+#include "base/Cp932.h"
 #include "port/ComPort.h"
 #include "receive/CommChannel.h"
 #include "receive/DispMode.h"
 #include "receive/DisplayConvert.h"
 #include "receive/DisplaySink.h"
+#include "receive/HexDispDlg.h"
 #include "receive/PaneDisplaySink.h"
 #include "resources/CommandIds.h"
 #include "send/CtrlCode.h"
-#include "send/HexDispDlg.h"
 #include "send/TxComView.h"
+#include "ui/QtThreadWaiter.h"
 
 #include <QMenu>
 #include <QThread>

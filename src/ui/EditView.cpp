@@ -1,6 +1,6 @@
-#include "receive/EditView.h"
+#include "ui/EditView.h"
 
-#include "receive/Cp932Codec.h"
+#include "ui/Cp932Codec.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

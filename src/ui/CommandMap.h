@@ -5,8 +5,8 @@
 // Registering again for the same id replaces the earlier function. Ranges are
 // registered one id at a time.
 
-#include "frame/CmdUI.h"
-#include "frame/CommandTarget.h"
+#include "ui/CmdUI.h"
+#include "ui/CommandTarget.h"
 
 #include <functional>
 #include <unordered_map>

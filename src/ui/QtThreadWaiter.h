@@ -11,7 +11,7 @@
 // Construct one after the QApplication; it installs itself as the program's
 // thread waiter and uninstalls itself when destroyed.
 
-#include "app/ThreadWaiter.h"
+#include "base/ThreadWaiter.h"
 
 namespace ruvo {
 

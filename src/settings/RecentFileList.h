@@ -8,7 +8,7 @@
 // Nothing here fails: a missing section is an empty list, empty entries are
 // skipped.
 
-#include "app/IniFile.h"
+#include "settings/IniFile.h"
 
 #include <cstddef>
 #include <string>

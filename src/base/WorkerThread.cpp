@@ -1,6 +1,6 @@
-#include "receive/WorkerThread.h"
+#include "base/WorkerThread.h"
 
-#include "app/ThreadWaiter.h"
+#include "base/ThreadWaiter.h"
 
 #include <algorithm>
 #include <system_error>

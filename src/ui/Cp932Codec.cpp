@@ -1,4 +1,4 @@
-#include "receive/Cp932Codec.h"
+#include "ui/Cp932Codec.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

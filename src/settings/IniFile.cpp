@@ -1,4 +1,4 @@
-#include "app/IniFile.h"
+#include "settings/IniFile.h"
 
 // Only the 8-bit form is used: no wide-character converter is needed.
 #define SI_NO_CONVERSION

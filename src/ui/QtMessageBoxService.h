@@ -3,7 +3,7 @@
 // A call from a worker thread is carried to the UI thread and blocks only the
 // worker until the operator has dismissed the box.
 
-#include "app/MessageBoxService.h"
+#include "base/MessageBoxService.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "frame/CommandMap.h"
+#include "ui/CommandMap.h"
 
 #include <utility>
 

@@ -24,7 +24,7 @@
 // file again just before it writes). A file that exists but cannot be read is
 // never written, so it cannot be replaced by one holding only our keys.
 
-#include "app/IniFile.h"
+#include "settings/IniFile.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "app/BeepService.h"
+#include "base/BeepService.h"
 
 #include <atomic>
 

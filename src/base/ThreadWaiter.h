@@ -8,7 +8,7 @@
 // answered it. Install the waiter before any worker starts; it is read without
 // a lock. Waiting never fails and has no time limit.
 
-#include "app/ThreadCompletion.h"
+#include "base/ThreadCompletion.h"
 
 #include <atomic>
 

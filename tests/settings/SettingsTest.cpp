@@ -1,11 +1,11 @@
 // The settings file: its text written from scratch, the checks made when it is
 // read, and what a rewrite keeps.
 
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "DefaultSettingsFile.h"
-#include "app/Cp932.h"
-#include "app/IniFile.h"
-#include "app/RecentFileList.h"
+#include "base/Cp932.h"
+#include "settings/IniFile.h"
+#include "settings/RecentFileList.h"
 
 #include <gtest/gtest.h>
 

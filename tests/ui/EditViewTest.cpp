@@ -1,8 +1,8 @@
 // The byte-position edit view: whole text, selection, replacement, displayed
 // lines and input, checked against what the widget itself shows.
 
-#include "receive/EditView.h"
-#include "receive/Cp932Codec.h"
+#include "ui/EditView.h"
+#include "ui/Cp932Codec.h"
 
 #include <QApplication>
 #include <QClipboard>

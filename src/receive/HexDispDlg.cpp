@@ -1,10 +1,10 @@
-#include "send/HexDispDlg.h"
+#include "receive/HexDispDlg.h"
 
-#include "app/Cp932.h"
-#include "app/MessageBoxService.h"
-#include "frame/FrameAccess.h"
+#include "base/Cp932.h"
+#include "base/MessageBoxService.h"
 #include "receive/CommChannel.h"
 #include "receive/DispMode.h"
+#include "ui/FrameAccess.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
-#include "send/PlaceBesideFrame.h"
+#include "ui/PlaceBesideFrame.h"
 
-#include "frame/FrameAccess.h"
+#include "ui/FrameAccess.h"
 
 #include <QWidget>
 

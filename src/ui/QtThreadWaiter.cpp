@@ -1,4 +1,4 @@
-#include "app/QtThreadWaiter.h"
+#include "ui/QtThreadWaiter.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

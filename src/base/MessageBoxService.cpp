@@ -1,4 +1,4 @@
-#include "app/MessageBoxService.h"
+#include "base/MessageBoxService.h"
 
 #include <atomic>
 

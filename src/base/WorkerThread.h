@@ -16,7 +16,7 @@
 // Start() fails (returns false, records nothing new) only if the system refuses
 // to create a thread.
 
-#include "app/ThreadCompletion.h"
+#include "base/ThreadCompletion.h"
 
 #include <functional>
 #include <list>

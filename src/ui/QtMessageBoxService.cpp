@@ -1,4 +1,4 @@
-#include "app/QtMessageBoxService.h"
+#include "ui/QtMessageBoxService.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

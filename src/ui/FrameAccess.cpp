@@ -1,4 +1,4 @@
-#include "frame/FrameAccess.h"
+#include "ui/FrameAccess.h"
 
 #include <atomic>
 

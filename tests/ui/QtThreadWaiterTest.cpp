@@ -3,10 +3,10 @@
 // worker does) while the UI thread waits for it still ends, and so does the
 // communication thread that sits in a port error box when it is stopped.
 
-#include "app/QtThreadWaiter.h"
+#include "ui/QtThreadWaiter.h"
 #include "PtyLine.h"
-#include "app/Cp932.h"
-#include "app/MessageBoxService.h"
+#include "base/Cp932.h"
+#include "base/MessageBoxService.h"
 #include "port/ComPort.h"
 #include "port/PortMap.h"
 #include "receive/CommChannel.h"
