@@ -26,18 +26,20 @@ public:
 
     // The captions of the choosers and the titles of the dialogs asked for so far.
     const QStringList& Asked() const { return m_asked; }
+    // Where each chooser started (its folder or suggested name), in order.
+    const QStringList& StartPaths() const { return m_starts; }
     int DialogCount() const { return m_dialogs; }
 
-    QString OpenFileName(QWidget*, const QString& caption, const QString&,
+    QString OpenFileName(QWidget*, const QString& caption, const QString& dir,
                          const QString&) override {
-        return Next(caption);
+        return Next(caption, dir);
     }
-    QString SaveFileName(QWidget*, const QString& caption, const QString&,
+    QString SaveFileName(QWidget*, const QString& caption, const QString& suggested,
                          const QString&) override {
-        return Next(caption);
+        return Next(caption, suggested);
     }
-    QString ExistingDirectory(QWidget*, const QString& caption, const QString&) override {
-        return Next(caption);
+    QString ExistingDirectory(QWidget*, const QString& caption, const QString& dir) override {
+        return Next(caption, dir);
     }
     int Exec(QDialog& dialog) override {
         ++m_dialogs;
@@ -51,8 +53,9 @@ public:
     }
 
 private:
-    QString Next(const QString& caption) {
+    QString Next(const QString& caption, const QString& start) {
         m_asked << caption;
+        m_starts << start;
         if (m_names.empty())
             return {};
         QString name = m_names.front();
@@ -63,6 +66,7 @@ private:
     std::deque<QString> m_names;
     Runner m_runner;
     QStringList m_asked;
+    QStringList m_starts;
     int m_dialogs = 0;
 };
 

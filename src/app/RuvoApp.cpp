@@ -6,7 +6,6 @@
 #include "base/Cp932.h"
 #include "base/MessageBoxService.h"
 #include "frame/MainFrame.h"
-#include "frame/PortParamDlg.h"
 #include "frame/PortSelection.h"
 #include "port/ComPort.h"
 #include "port/PortMap.h"
@@ -18,11 +17,11 @@
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
 #include "ui/CmdUI.h"
+#include "ui/ModalUi.h"
 #include "ui/QtMessageBoxService.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QPrinter>
@@ -74,11 +73,15 @@ IniFile LoadSettingsFile(const std::string& path) {
 
 CRuvoApp::CRuvoApp() {
     g_app = this;
+    RegisterCommands();
 }
 
 CRuvoApp::~CRuvoApp() {
     if (auto* service = dynamic_cast<QtMessageBoxService*>(GetMessageBoxService())) {
         service->SetOwner(nullptr);
+    }
+    if (GetPortConfigDialog() == &m_portConfigDialog) {
+        SetPortConfigDialog(nullptr);
     }
     if (m_frame) {
         m_frame->Commands().SetAppTarget(nullptr);
@@ -129,7 +132,7 @@ bool CRuvoApp::InitInstance(const QStringList& args) {
 
 void CRuvoApp::CreateFrame() {
     QApplication::setWindowIcon(AppIcon());
-    PortParamDlg::Register();
+    SetPortConfigDialog(&m_portConfigDialog);
 
     m_frame = std::make_unique<CMainFrame>(m_nScreen);
     m_doc = std::make_unique<CRuvoDoc>(m_frame.get());
@@ -295,11 +298,7 @@ void CRuvoApp::SaveSettings() {
 
 void CRuvoApp::OnAppAbout() {
     CVersionInfoDlg dialog(m_frame.get());
-    if (runAboutDialog) {
-        runAboutDialog(dialog);
-    } else {
-        dialog.exec();
-    }
+    GetModalUi().Exec(dialog);
 }
 
 void CRuvoApp::OnFileNew() {
@@ -311,13 +310,8 @@ void CRuvoApp::OnFileNew() {
 }
 
 void CRuvoApp::OnFileOpen() {
-    QString path;
-    if (promptOpenFileName) {
-        path = promptOpenFileName();
-    } else {
-        path = QFileDialog::getOpenFileName(m_frame.get(), U(u8"開く"), QString(),
-                                            U(u8"Ruvo ﾌｧｲﾙ (*.txt);;すべてのﾌｧｲﾙ (*)"));
-    }
+    const QString path = GetModalUi().OpenFileName(m_frame.get(), U(u8"開く"), QString(),
+                                                   U(u8"Ruvo ﾌｧｲﾙ (*.txt);;すべてのﾌｧｲﾙ (*)"));
     if (!path.isEmpty()) {
         OpenDocumentFile(path);
     }
@@ -325,7 +319,7 @@ void CRuvoApp::OnFileOpen() {
 
 void CRuvoApp::OnFilePrintSetup() {
     QPageSetupDialog dialog(Printer(), m_frame.get());
-    dialog.exec();
+    GetModalUi().Exec(dialog);
 }
 
 bool CRuvoApp::OpenDocumentFile(const QString& path) {
@@ -357,35 +351,11 @@ void CRuvoApp::OpenRecentFile(int index) {
     InitialUpdate();
 }
 
-bool CRuvoApp::OnCmdMsg(int id) {
-    switch (id) {
-    case ID_APP_ABOUT:
-        OnAppAbout();
-        return true;
-    case ID_FILE_NEW:
-        OnFileNew();
-        return true;
-    case ID_FILE_OPEN:
-        OnFileOpen();
-        return true;
-    case ID_FILE_PRINT_SETUP:
-        OnFilePrintSetup();
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool CRuvoApp::OnUpdateCmd(int id, CmdUI&) {
-    switch (id) {
-    case ID_APP_ABOUT:
-    case ID_FILE_NEW:
-    case ID_FILE_OPEN:
-    case ID_FILE_PRINT_SETUP:
-        return true;
-    default:
-        return false;
-    }
+void CRuvoApp::RegisterCommands() {
+    On(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    On(ID_FILE_NEW, [this] { OnFileNew(); });
+    On(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    On(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
 }
 
 // ---------------------------------------------------------------- recent files

@@ -1,7 +1,8 @@
 #pragma once
 // The application object: start-up, the settings file, the recent-file list,
 // the About box and the application's commands (New, Open, printer set-up,
-// About).
+// About), the last link of the frame's command routing as a command map. Its
+// file chooser and dialogs run through ui/ModalUi.h.
 //
 // Start-up (InitInstance), in this order: the settings file path (./Ruvo.ini
 // of the start-up directory, fixed from then on); the early settings (split
@@ -22,14 +23,14 @@
 // Settings that are not acceptable never reach the port table: see
 // app/Settings.h for what each bad value gives. UI thread only.
 
+#include "frame/QtPortConfigDialog.h"
 #include "settings/RecentFileList.h"
-#include "ui/CommandTarget.h"
+#include "ui/CommandMap.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,9 +41,8 @@ namespace ruvo {
 class CMainFrame;
 class CPortSelection;
 class CRuvoDoc;
-class CVersionInfoDlg;
 
-class CRuvoApp : public QObject, public CommandTarget {
+class CRuvoApp : public QObject, public CommandMap {
     Q_OBJECT
 public:
     CRuvoApp();
@@ -76,9 +76,6 @@ public:
     bool OpenDocumentFile(const QString& path);
     void OpenRecentFile(int index);
 
-    bool OnCmdMsg(int id) override;
-    bool OnUpdateCmd(int id, CmdUI& ui) override;
-
     // ---- recent files ----
     void AddToRecentFileList(const QString& path);
     QStringList RecentFiles() const;
@@ -88,11 +85,8 @@ public:
     CPortSelection* PortSelection() const { return m_portSelection.get(); }
     QPrinter* Printer();
 
-    // Test seams: how modal dialogs are run (the default runs them modally).
-    std::function<QString()> promptOpenFileName;
-    std::function<void(CVersionInfoDlg&)> runAboutDialog;
-
 private:
+    void RegisterCommands();
     bool ProcessCommandLine(const QStringList& args);
     void CreateFrame();
     void InitialUpdate();
@@ -106,6 +100,8 @@ private:
     std::unique_ptr<CRuvoDoc> m_doc;
     std::unique_ptr<CPortSelection> m_portSelection;
     std::unique_ptr<QPrinter> m_printer;
+    // The configuration dialog of every port while the application exists.
+    QtPortConfigDialog m_portConfigDialog;
 };
 
 // The application object while it exists, else nullptr.

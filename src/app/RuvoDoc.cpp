@@ -7,10 +7,10 @@
 #include "resources/CommandIds.h"
 #include "send/TxComView.h"
 #include "ui/CmdUI.h"
+#include "ui/ModalUi.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -43,6 +43,7 @@ CRuvoDoc::CRuvoDoc(CMainFrame* frame, QObject* parent)
       m_mailProgram(QStandardPaths::findExecutable(QStringLiteral("xdg-email"))) {
     ResetTitle();
     WatchViews();
+    RegisterCommands();
 }
 
 CRuvoDoc::~CRuvoDoc() = default;
@@ -225,10 +226,7 @@ bool CRuvoDoc::SaveModified() {
 }
 
 QString CRuvoDoc::PromptSaveFileName(const QString& suggested) {
-    if (m_hooks.promptSaveFileName) {
-        return m_hooks.promptSaveFileName(suggested);
-    }
-    return QFileDialog::getSaveFileName(m_frame, U(u8"名前を付けて保存"), suggested, FileFilter());
+    return GetModalUi().SaveFileName(m_frame, U(u8"名前を付けて保存"), suggested, FileFilter());
 }
 
 void CRuvoDoc::ShowFileError(const char8_t* format, const QString& path, const QString& reason) {
@@ -303,59 +301,40 @@ bool CRuvoDoc::SendMail() {
     return started;
 }
 
-bool CRuvoDoc::OnCmdMsg(int id) {
-    switch (id) {
-    case ID_FILE_SAVE:
-        DoFileSave();
-        return true;
-    case ID_FILE_SAVE_AS:
-        DoSave({}, true);
-        return true;
-    case ID_FILE_SEND_MAIL:
-        SendMail();
-        return true;
-    case ID_FILE_PRINT: {
-        QPrinter* printer = m_hooks.printer ? m_hooks.printer() : nullptr;
-        if (!printer || !ActiveView()) {
-            return true;
-        }
-        QPrintDialog dialog(printer, m_frame);
-        if (dialog.exec() == QDialog::Accepted) {
-            PrintActiveView(*printer);
-        }
-        return true;
-    }
-    case ID_FILE_PRINT_PREVIEW: {
-        QPrinter* printer = m_hooks.printer ? m_hooks.printer() : nullptr;
-        if (!printer || !ActiveView()) {
-            return true;
-        }
-        QPrintPreviewDialog preview(printer, m_frame);
-        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-                [this](QPrinter* p) { PrintActiveView(*p); });
-        preview.exec();
-        return true;
-    }
-    default:
-        return false;
+void CRuvoDoc::RegisterCommands() {
+    On(ID_FILE_SAVE, [this] { DoFileSave(); });
+    On(ID_FILE_SAVE_AS, [this] { DoSave({}, true); });
+    On(ID_FILE_SEND_MAIL, [this] { SendMail(); });
+    OnUpdate(ID_FILE_SEND_MAIL, [this](CmdUI& ui) { ui.Enable(CanSendMail()); });
+    On(ID_FILE_PRINT, [this] { OnFilePrint(); });
+    On(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
+    for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW}) {
+        OnUpdate(id, [this](CmdUI& ui) {
+            ui.Enable(ActiveView() != nullptr && m_hooks.printer != nullptr);
+        });
     }
 }
 
-bool CRuvoDoc::OnUpdateCmd(int id, CmdUI& ui) {
-    switch (id) {
-    case ID_FILE_SAVE:
-    case ID_FILE_SAVE_AS:
-        return true;
-    case ID_FILE_PRINT:
-    case ID_FILE_PRINT_PREVIEW:
-        ui.Enable(ActiveView() != nullptr && m_hooks.printer != nullptr);
-        return true;
-    case ID_FILE_SEND_MAIL:
-        ui.Enable(CanSendMail());
-        return true;
-    default:
-        return false;
+void CRuvoDoc::OnFilePrint() {
+    QPrinter* printer = m_hooks.printer ? m_hooks.printer() : nullptr;
+    if (!printer || !ActiveView()) {
+        return;
     }
+    QPrintDialog dialog(printer, m_frame);
+    if (GetModalUi().Exec(dialog) == QDialog::Accepted) {
+        PrintActiveView(*printer);
+    }
+}
+
+void CRuvoDoc::OnFilePrintPreview() {
+    QPrinter* printer = m_hooks.printer ? m_hooks.printer() : nullptr;
+    if (!printer || !ActiveView()) {
+        return;
+    }
+    QPrintPreviewDialog preview(printer, m_frame);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* p) { PrintActiveView(*p); });
+    GetModalUi().Exec(preview);
 }
 
 } // namespace ruvo

@@ -7,8 +7,8 @@
 // view's bytes, byte for byte, with no header and no terminator.
 //
 // It is the document link of the frame's command routing (save, save as,
-// print, print preview, send mail) and widens that routing to the view that
-// is not active (RouteCmdToAllViews).
+// print, print preview, send mail: the handlers of its command map) and widens that routing to the
+// view that is not active (RouteCmdToAllViews).
 //
 // The modified flag is set whenever a view's text changes (typing, received
 // data, clearing), as the edit views always did; New and Open first offer to
@@ -24,7 +24,7 @@
 //
 // UI thread only.
 
-#include "ui/CommandTarget.h"
+#include "ui/CommandMap.h"
 
 #include <QObject>
 #include <QString>
@@ -43,7 +43,7 @@ class CommandTable;
 // Marks that the next new-document step is the one made at start-up.
 extern int g_bFirstNewDocument;
 
-class CRuvoDoc : public QObject, public CommandTarget {
+class CRuvoDoc : public QObject, public CommandMap {
     Q_OBJECT
 public:
     // Files larger than this are refused instead of freezing the pane.
@@ -92,15 +92,10 @@ public:
     QString MailProgram() const { return m_mailProgram; }
     void SetMailProgram(const QString& program) { m_mailProgram = program; }
 
-    // ---- command target ----
-    bool OnCmdMsg(int id) override;
-    bool OnUpdateCmd(int id, CmdUI& ui) override;
-
     // ---- what the document asks of its surroundings ----
+    // (The file name to save to is asked through ui/ModalUi.h, like every
+    // chooser and dialog.)
     struct Hooks {
-        // The file name to save to (suggested: the title plus ".txt"); empty
-        // when the operator cancelled. Default: the file dialog.
-        std::function<QString(const QString& suggested)> promptSaveFileName;
         // A path that was opened or saved (for the recent-file list).
         std::function<void(const QString& path)> pathUsed;
         // The printer that printing uses (the application's).
@@ -114,6 +109,9 @@ public:
 
 private:
     void WatchViews();
+    void RegisterCommands();
+    void OnFilePrint();
+    void OnFilePrintPreview();
     QString PromptSaveFileName(const QString& suggested);
     void ShowFileError(const char8_t* format, const QString& path, const QString& reason);
     QString MailAttachment();

@@ -1,6 +1,5 @@
 #include "frame/PortParamDlg.h"
 
-#include "port/ComPort.h"
 #include "port/PortMap.h"
 
 #include <QComboBox>
@@ -157,19 +156,6 @@ void PortParamDlg::SetFlow(DCB& dcb, int flow) {
     dcb.fOutxCtsFlow = hardware ? 1 : 0;
     dcb.fOutX = xonXoff ? 1 : 0;
     dcb.fInX = xonXoff ? 1 : 0;
-}
-
-bool PortParamDlg::Run(WORD portNo, DCB& dcb, void* owner) {
-    PortParamDlg dialog(portNo, dcb, static_cast<QWidget*>(owner));
-    if (dialog.exec() != QDialog::Accepted || !dialog.IsInputValid()) {
-        return false;
-    }
-    dcb = dialog.Result();
-    return true;
-}
-
-void PortParamDlg::Register() {
-    SetPortConfigDialogHook(&PortParamDlg::Run);
 }
 
 } // namespace ruvo

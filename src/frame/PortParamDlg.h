@@ -10,9 +10,7 @@
 // list, so confirming the dialog always yields settings the line can take.
 // OK stays disabled while the typed baud rate is not a valid number.
 //
-// Register() makes it the configuration dialog of every port (CComPort's
-// ConfigDialog hook); Run() is that hook: it shows the dialog modally and
-// writes the DCB back only when the operator confirms.
+// QtPortConfigDialog makes it the configuration dialog of every port.
 
 #include "base/WinTypes.h"
 #include "port/CommRecords.h"
@@ -42,9 +40,6 @@ public:
     QComboBox* StopBitsCombo() const { return m_stopBits; }
     QComboBox* FlowCombo() const { return m_flow; }
     QPushButton* OkButton() const;
-
-    static bool Run(WORD portNo, DCB& dcb, void* owner);
-    static void Register();
 
     // Flow control choices, in the order of the list; the values of GetFlowKind.
     enum Flow { FlowNone = 0, FlowXonXoff = 1, FlowHardware = 2 };

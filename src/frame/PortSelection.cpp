@@ -139,7 +139,7 @@ bool CPortSelection::OpenSubPort(WORD n) {
 bool CPortSelection::OnCommParam() {
     CComPort& main = GetComPort(m_nMainPort);
     FrameAccess* frame = GetFrameAccess();
-    if (!main.ConfigDialog(frame ? frame->FrameWidget() : nullptr)) {
+    if (!main.ConfigDialog()) {
         return false;
     }
     UpdateStatusLine();

@@ -2,6 +2,7 @@
 
 #include "base/Cp932.h"
 #include "base/MessageBoxService.h"
+#include "port/PortConfigDialog.h"
 #include "port/PortDevice.h"
 #include "port/PortMap.h"
 
@@ -52,9 +53,6 @@ void StoreBlockSize(unsigned long long id, WORD n) {
     }
     t_blockSizes.push_back({id, n});
 }
-
-std::mutex s_hookMutex;
-PortConfigDialogHook s_configHook;
 
 const std::string& ParityName(BYTE parity) {
     static const std::array<std::string, 5> names = {
@@ -141,11 +139,6 @@ void ComErrorBox(const char* text) {
 
 void ComErrorBox(const std::string& text) {
     ComErrorBox(text.c_str());
-}
-
-void SetPortConfigDialogHook(PortConfigDialogHook hook) {
-    std::lock_guard lock(s_hookMutex);
-    s_configHook = std::move(hook);
 }
 
 // ---- CComPort ----------------------------------------------------------------
@@ -303,22 +296,18 @@ BOOL CComPort::SetTimeouts() {
     return 1;
 }
 
-BOOL CComPort::ConfigDialog(void* owner) {
+BOOL CComPort::ConfigDialog() {
     if (!IsOpen()) {
         SetLastError(MakeCallerError("configuration: port not open"));
         ComErrorBox(Cp932(u8"　Com Config Error　！！　"));
         return 0;
     }
-    PortConfigDialogHook hook;
-    {
-        std::lock_guard lock(s_hookMutex);
-        hook = s_configHook;
-    }
-    if (!hook) {
+    PortConfigDialog* dialog = GetPortConfigDialog();
+    if (!dialog) {
         SetLastError(MakeUnsupported("no port configuration dialog"));
         return 0;
     }
-    if (!hook(m_wPortNo, m_commConfig.dcb, owner)) {
+    if (!dialog->Edit(m_wPortNo, m_commConfig.dcb)) {
         return 0;
     }
     SetState();

@@ -31,7 +31,6 @@
 
 #include <atomic>
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -53,9 +52,9 @@ public:
     BOOL Purge();
     BOOL SetState();
     BOOL SetTimeouts();
-    // Runs the registered configuration dialog (SetPortConfigDialogHook) on the
-    // stored DCB; owner is the dialog's parent window (a QWidget*), or nullptr.
-    BOOL ConfigDialog(void* owner);
+    // Runs the installed configuration dialog (PortConfigDialog.h) on the
+    // stored DCB and applies it (SetState) when the operator confirms.
+    BOOL ConfigDialog();
     void CopySettings(const CComPort& from);
     WORD GetFlowKind() const;
     // " Baud= ..." summary, in a buffer of the calling thread valid until its
@@ -171,10 +170,5 @@ const char* ComPortName(WORD n);
 // Blocks the calling thread until dismissed.
 void ComErrorBox(const char* text);
 void ComErrorBox(const std::string& text);
-
-// The port configuration dialog, registered by the GUI: edits dcb in place and
-// returns true when accepted. portNo names the port (see GetPortMap().Describe).
-using PortConfigDialogHook = std::function<bool(WORD portNo, DCB& dcb, void* owner)>;
-void SetPortConfigDialogHook(PortConfigDialogHook hook);
 
 } // namespace ruvo

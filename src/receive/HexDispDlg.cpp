@@ -5,6 +5,7 @@
 #include "receive/CommChannel.h"
 #include "receive/DispMode.h"
 #include "ui/FrameAccess.h"
+#include "ui/ModalUi.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -17,16 +18,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <utility>
-
 namespace ruvo {
 
 namespace {
-
-HexDispRunner& HexDispRunnerSlot() {
-    static HexDispRunner runner;
-    return runner;
-}
 
 QString FromCp932(const std::string& text) {
     return QString::fromStdString(Cp932ToUtf8(text));
@@ -123,10 +117,6 @@ bool HexDispServesMode(std::uint16_t mode) {
     return mode != DISP_HEX && mode != DISP_CHAR;
 }
 
-void SetHexDispRunner(HexDispRunner runner) {
-    HexDispRunnerSlot() = std::move(runner);
-}
-
 void ShowSelectionHex(CCommChannel& channel, std::size_t textStart, int selStart, int selEnd,
                       bool fromRxView) {
     const std::uint16_t mode = channel.GetDispMode();
@@ -157,11 +147,7 @@ void ShowSelectionHex(CCommChannel& channel, std::size_t textStart, int selStart
         frame->SetHexFromRxView(fromRxView);
     }
     CHexDispDlg dialog;
-    if (const HexDispRunner& runner = HexDispRunnerSlot()) {
-        runner(dialog);
-    } else {
-        dialog.exec();
-    }
+    GetModalUi().Exec(dialog);
 }
 
 } // namespace ruvo

@@ -6,8 +6,8 @@
 // into a byte range of the channel's received data, has the channel prepare
 // the text in its m_strSelHex (the receive view's sub channel in line monitor
 // mode, else the main channel; the send view's main channel), sets the frame's
-// HEX-from-receive-view flag and runs the dialog. The dialog's constructor
-// chooses the channel from the two frame flags (sub channel only when the text
+// HEX-from-receive-view flag and runs the dialog through GetModalUi(). The
+// dialog's constructor chooses the channel from the two frame flags (sub channel only when the text
 // comes from the receive view in line monitor mode), copies the text under the
 // channel's text lock and computes the count (length / 3).
 //
@@ -22,7 +22,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 class QLineEdit;
@@ -74,10 +73,5 @@ bool HexDispServesMode(std::uint16_t mode);
 // HEX-from-receive-view flag, which tells the dialog the channel to read.
 void ShowSelectionHex(CCommChannel& channel, std::size_t textStart, int selStart, int selEnd,
                       bool fromRxView);
-
-// How ShowSelectionHex runs the dialog (tests run it without a modal loop);
-// an empty runner, the default, runs it modally.
-using HexDispRunner = std::function<void(CHexDispDlg&)>;
-void SetHexDispRunner(HexDispRunner runner);
 
 } // namespace ruvo

@@ -30,6 +30,7 @@ CRxComView::CRxComView(QWidget* parent)
     // Typed text is discarded, composed text as well.
     setAttribute(Qt::WA_InputMethodEnabled, false);
     SetDisplaySink(DisplayPane::Receive, m_sink);
+    RegisterCommands();
 }
 
 CRxComView::~CRxComView() {
@@ -71,36 +72,14 @@ void CRxComView::OnHexDisp() {
 
 // ---------------------------------------------------------------- commands
 
-bool CRxComView::OnCmdMsg(int id) {
-    switch (id) {
-    case ID_HEX_DISP:
-        OnHexDisp();
-        return true;
-    case ID_EDIT_UNDO:
-        Undo();
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool CRxComView::OnUpdateCmd(int id, CmdUI& ui) {
-    switch (id) {
-    case ID_HEX_DISP:
-        OnUpdateHexDisp(ui);
-        return true;
-    case ID_EDIT_UNDO:
-        ui.Enable(CanUndo());
-        return true;
-    case ID_EDIT_CUT:
-    case ID_EDIT_COPY:
-    case ID_EDIT_PASTE:
-    case ID_FILE_OPEN:
-        ui.Enable(false);
-        return true;
-    default:
-        return false;
-    }
+void CRxComView::RegisterCommands() {
+    On(ID_HEX_DISP, [this] { OnHexDisp(); });
+    OnUpdate(ID_HEX_DISP, [this](CmdUI& ui) { ui.Enable(CanHexDisp()); });
+    On(ID_EDIT_UNDO, [this] { Undo(); });
+    OnUpdate(ID_EDIT_UNDO, [this](CmdUI& ui) { ui.Enable(CanUndo()); });
+    // Nothing is cut, copied, pasted or loaded into received data.
+    for (int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_FILE_OPEN})
+        OnUpdate(id, [](CmdUI& ui) { ui.Enable(false); });
 }
 
 // ---------------------------------------------------------------- input

@@ -10,8 +10,8 @@
 // not affected). Nothing can be pasted or dropped into it.
 //
 // Commands: the HEX display (ID_HEX_DISP) and undo; Cut, Copy, Paste and File
-// Open are disabled while this view is active. The view is a command target of
-// the frame's command table.
+// Open are disabled while this view is active. The view is a command map (its
+// handlers registered at construction), a target of the frame's command table.
 //
 // There is exactly one receive view; GetRxComView() returns it (nullptr before
 // it is built and after it is destroyed). Its display sink is registered for
@@ -19,15 +19,14 @@
 // communication threads have ended. The three HEX display messages are its
 // only failures.
 
-#include "ui/CmdUI.h"
-#include "ui/CommandTarget.h"
+#include "ui/CommandMap.h"
 #include "ui/EditView.h"
 
 namespace ruvo {
 
 class PaneDisplaySink;
 
-class CRxComView : public CEditView, public CommandTarget {
+class CRxComView : public CEditView, public CommandMap {
     Q_OBJECT
 public:
     explicit CRxComView(QWidget* parent = nullptr);
@@ -39,16 +38,11 @@ public:
     void OnInitialUpdate();
 
     // The HEX display of the selected received bytes (the sub channel's in
-    // line monitor mode); ShowSelectionHex (send/HexDispDlg.h) runs it.
+    // line monitor mode); ShowSelectionHex (receive/HexDispDlg.h) runs it.
     void OnHexDisp();
     // Enabled unless the display mode is DISP_HEX or DISP_CHAR, and only with
     // a non-empty selection.
     bool CanHexDisp() const;
-    void OnUpdateHexDisp(CmdUI& ui) const { ui.Enable(CanHexDisp()); }
-
-    // CommandTarget
-    bool OnCmdMsg(int id) override;
-    bool OnUpdateCmd(int id, CmdUI& ui) override;
 
     PaneDisplaySink* Sink() const { return m_sink; }
 
@@ -62,6 +56,8 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    void RegisterCommands();
+
     PaneDisplaySink* m_sink;
 };
 

@@ -91,6 +91,7 @@ CTxComView::CTxComView(QWidget* parent) : CEditView(parent) {
     m_sink = std::make_unique<PaneDisplaySink>(this);
     SetDisplaySink(DisplayPane::Send, m_sink.get());
     m_sendQueue = std::make_unique<SendQueue>();
+    RegisterCommands();
 }
 
 CTxComView::~CTxComView() {
@@ -266,50 +267,19 @@ void CTxComView::OnHexDisp() {
 
 // ---- commands ----
 
-bool CTxComView::OnCmdMsg(int id) {
-    switch (id) {
-    case ID_HEX_DISP:
-        OnHexDisp();
-        return true;
-    case ID_EDIT_UNDO:
-        Undo();
-        return true;
-    case ID_EDIT_CUT:
-        cut();
-        return true;
-    case ID_EDIT_COPY:
-        copy();
-        return true;
-    case ID_EDIT_PASTE:
-        paste();
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool CTxComView::OnUpdateCmd(int id, CmdUI& ui) {
-    switch (id) {
-    case ID_HEX_DISP:
-        OnUpdateHexDisp(ui);
-        return true;
+void CTxComView::RegisterCommands() {
+    On(ID_HEX_DISP, [this] { OnHexDisp(); });
+    OnUpdate(ID_HEX_DISP, [this](CmdUI& ui) { ui.Enable(CanHexDisp()); });
     // Opening a file loads it into the active view; the document runs it.
-    case ID_FILE_OPEN:
-        ui.Enable(true);
-        return true;
-    case ID_EDIT_UNDO:
-        ui.Enable(CanUndo());
-        return true;
-    case ID_EDIT_CUT:
-    case ID_EDIT_COPY:
-        ui.Enable(textCursor().hasSelection());
-        return true;
-    case ID_EDIT_PASTE:
-        ui.Enable(canPaste());
-        return true;
-    default:
-        return false;
-    }
+    OnUpdate(ID_FILE_OPEN, [](CmdUI& ui) { ui.Enable(true); });
+    On(ID_EDIT_UNDO, [this] { Undo(); });
+    OnUpdate(ID_EDIT_UNDO, [this](CmdUI& ui) { ui.Enable(CanUndo()); });
+    On(ID_EDIT_CUT, [this] { cut(); });
+    On(ID_EDIT_COPY, [this] { copy(); });
+    for (int id : {ID_EDIT_CUT, ID_EDIT_COPY})
+        OnUpdate(id, [this](CmdUI& ui) { ui.Enable(textCursor().hasSelection()); });
+    On(ID_EDIT_PASTE, [this] { paste(); });
+    OnUpdate(ID_EDIT_PASTE, [this](CmdUI& ui) { ui.Enable(canPaste()); });
 }
 
 // ---- input ----

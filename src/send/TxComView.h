@@ -31,8 +31,7 @@
 // through GetTxComView(). UI thread only.
 
 #include "base/WinTypes.h"
-#include "ui/CmdUI.h"
-#include "ui/CommandTarget.h"
+#include "ui/CommandMap.h"
 #include "ui/EditView.h"
 
 #include <chrono>
@@ -46,7 +45,7 @@ namespace ruvo {
 class PaneDisplaySink;
 class SendQueue;
 
-class CTxComView : public CEditView, public CommandTarget {
+class CTxComView : public CEditView, public CommandMap {
     Q_OBJECT
 public:
     // The most bytes one port write carries (the port's 16-bit block size).
@@ -82,15 +81,9 @@ public:
     void SendDirect(BYTE code);
 
     // The HEX display command and its state rule (line monitor mode only);
-    // ShowSelectionHex (send/HexDispDlg.h) runs it.
+    // ShowSelectionHex (receive/HexDispDlg.h) runs it.
     void OnHexDisp();
     bool CanHexDisp() const;
-    void OnUpdateHexDisp(CmdUI& ui) const { ui.Enable(CanHexDisp()); }
-
-    // Command routing (menu and tool bar commands this view handles): the HEX
-    // display, the state of File Open, and the edit commands.
-    bool OnCmdMsg(int id) override;
-    bool OnUpdateCmd(int id, CmdUI& ui) override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -100,6 +93,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // The commands this view handles, in its command map: the HEX display,
+    // the state of File Open, and the edit commands.
+    void RegisterCommands();
     // Writes data to the main port in blocks of at most kMaxBlock bytes and
     // reports: successText when every byte went out, "送信エラー" otherwise.
     void WriteAndReport(const std::string& data, const std::string& successText);

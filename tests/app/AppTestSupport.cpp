@@ -6,6 +6,7 @@
 #include "app/RuvoDoc.h"
 #include "base/Cp932.h"
 #include "port/ComPort.h"
+#include "port/PortConfigDialog.h"
 #include "port/PortMap.h"
 #include "receive/CommChannel.h"
 #include "receive/DispMode.h"
@@ -46,7 +47,7 @@ void ResetProgramState() {
     }
     GetPortMap().ClearEntries();
     GetPortMap().SetFoundDevices({});
-    SetPortConfigDialogHook(nullptr);
+    SetPortConfigDialog(nullptr);
     g_bFirstNewDocument = 1;
 }
 

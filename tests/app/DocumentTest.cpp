@@ -5,6 +5,7 @@
 #include "AppTestSupport.h"
 #include "BeepRecorder.h"
 #include "MessageRecorder.h"
+#include "ModalRecorder.h"
 
 #include "app/RuvoApp.h"
 #include "app/RuvoDoc.h"
@@ -46,6 +47,9 @@ private:
     std::unique_ptr<QtThreadWaiter> m_waiter;
     std::unique_ptr<TempCurrentDir> m_dir;
     std::unique_ptr<MessageRecorder> m_messages;
+    // Every chooser answers "cancelled" and every dialog is closed unless a
+    // test says otherwise: a test that gets there by mistake saves nothing.
+    std::unique_ptr<ModalRecorder> m_modal;
     std::unique_ptr<BeepRecorder> m_beeps;
     std::unique_ptr<CRuvoApp> m_app;
 
@@ -62,11 +66,9 @@ private:
         Doc()->SetHooks(TestHooks());
         return started;
     }
-    // The application's document hooks, with the file dialog replaced: a
-    // test that gets there without saying what to answer saves nothing.
+    // The application's document hooks.
     CRuvoDoc::Hooks TestHooks() {
         CRuvoDoc::Hooks hooks;
-        hooks.promptSaveFileName = [](const QString&) { return QString(); };
         hooks.pathUsed = [this](const QString& p) { m_app->AddToRecentFileList(p); };
         hooks.printer = [this] { return m_app->Printer(); };
         return hooks;
@@ -80,6 +82,7 @@ private slots:
         ResetProgramState();
         m_dir = std::make_unique<TempCurrentDir>();
         m_messages = std::make_unique<MessageRecorder>();
+        m_modal = std::make_unique<ModalRecorder>();
         // "Save changes?" is answered "No" unless a test says otherwise.
         m_messages->SetNextAnswer(MsgResult::No);
         m_beeps = std::make_unique<BeepRecorder>();
@@ -92,6 +95,7 @@ private slots:
         }
         m_app.reset();
         m_beeps.reset();
+        m_modal.reset();
         m_messages.reset();
         m_dir.reset();
         ResetProgramState();
@@ -138,15 +142,10 @@ private slots:
         QCOMPARE(ReadFileBytes(FilePath("rx.txt")), Sjis(u8"送信テキスト"));
 
         // Save As with a name typed without extension: ".txt" is added.
-        QString suggested;
-        CRuvoDoc::Hooks hooks = TestHooks();
-        hooks.promptSaveFileName = [&](const QString& s) {
-            suggested = s;
-            return FilePath("copy");
-        };
-        Doc()->SetHooks(hooks);
+        m_modal->SetNextFileName(FilePath("copy"));
         Frame()->Commands().Execute(ID_FILE_SAVE_AS);
-        QCOMPARE(suggested, QFileInfo(FilePath("rx.txt")).absoluteFilePath());
+        QCOMPARE(m_modal->StartPaths(),
+                 QStringList{QFileInfo(FilePath("rx.txt")).absoluteFilePath()});
         QCOMPARE(ReadFileBytes(FilePath("copy.txt")), Sjis(u8"送信テキスト"));
         QCOMPARE(Frame()->windowTitle(), QStringLiteral("copy.txt - Ruvo"));
         QCOMPARE(Messages(), QStringList());
@@ -154,15 +153,9 @@ private slots:
 
     void untitledSaveAsksForAName() {
         Tx()->SetWindowText("x");
-        QString suggested;
-        CRuvoDoc::Hooks hooks = TestHooks();
-        hooks.promptSaveFileName = [&](const QString& s) {
-            suggested = s;
-            return QString(); // cancelled
-        };
-        Doc()->SetHooks(hooks);
+        // No name queued: the chooser is cancelled.
         QVERIFY(!Doc()->DoFileSave());
-        QCOMPARE(suggested, QStringLiteral("無題.txt"));
+        QCOMPARE(m_modal->StartPaths(), QStringList{QStringLiteral("無題.txt")});
         QVERIFY(Doc()->IsModified());
     }
 
@@ -285,14 +278,18 @@ private slots:
     void aboutBoxShowsTheVersion() {
         QString caption;
         QString text;
-        m_app->runAboutDialog = [&](CVersionInfoDlg& dialog) {
-            caption = dialog.windowTitle();
-            text = dialog.VersionLabel()->text();
-            QVERIFY(dialog.OkButton()->isDefault());
-        };
+        bool okIsDefault = false;
+        m_modal->SetDialogRunner([&](QDialog& dialog) {
+            auto& about = dynamic_cast<CVersionInfoDlg&>(dialog);
+            caption = about.windowTitle();
+            text = about.VersionLabel()->text();
+            okIsDefault = about.OkButton()->isDefault();
+            return int(QDialog::Accepted);
+        });
         Frame()->Commands().Execute(ID_APP_ABOUT);
         QCOMPARE(caption, QStringLiteral("Ruvoのﾊﾞｰｼﾞｮﾝ情報"));
         QCOMPARE(text, QStringLiteral("Ruvo Version 1.2"));
+        QVERIFY(okIsDefault);
     }
 
     void mailHandsTheFileToTheMailProgram() {

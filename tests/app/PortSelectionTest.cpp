@@ -6,10 +6,13 @@
 #include "BeepRecorder.h"
 #include "FrameStandIn.h"
 #include "MessageRecorder.h"
+#include "ModalRecorder.h"
 
 #include "base/Cp932.h"
 #include "frame/ComParamBar.h"
+#include "frame/PortParamDlg.h"
 #include "frame/PortSelection.h"
+#include "frame/QtPortConfigDialog.h"
 #include "port/ComPort.h"
 #include "port/PortMap.h"
 #include "receive/CommChannel.h"
@@ -20,6 +23,7 @@
 #include <QLabel>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace ruvo;
@@ -43,12 +47,27 @@ private:
     std::unique_ptr<CPortSelection> m_sel;
     std::unique_ptr<Pty> m_pty3;
     std::unique_ptr<Pty> m_pty4;
+    // The real port-parameters dialog, answered by the operator stand-in.
+    std::unique_ptr<ModalRecorder> m_modal;
+    QtPortConfigDialog m_portDialog;
+    QWidget m_frameWindow;
+    QWidget* m_dialogOwner = nullptr;
 
     QStringList Messages() const { return RecordedTexts(*m_messages); }
     // The operator picks entry index in a combo box.
     static void Pick(QComboBox* combo, int index) {
         combo->setCurrentIndex(index);
         emit combo->activated(index);
+    }
+    // The operator changes the port-parameters dialog with edit and closes it
+    // with answer (QDialog::Accepted: OK).
+    void AnswerPortDialog(std::function<void(PortParamDlg&)> edit, int answer) {
+        m_modal->SetDialogRunner([this, edit, answer](QDialog& dialog) {
+            auto& params = dynamic_cast<PortParamDlg&>(dialog);
+            m_dialogOwner = params.parentWidget();
+            edit(params);
+            return answer;
+        });
     }
     void StopThreads() {
         for (CCommChannel* channel : {&GetMainChannel(), &GetSubChannel()}) {
@@ -66,6 +85,10 @@ private slots:
         m_messages = std::make_unique<MessageRecorder>();
         m_beeps = std::make_unique<BeepRecorder>();
         m_frame = std::make_unique<FrameStandIn>();
+        m_frame->widget = &m_frameWindow;
+        m_modal = std::make_unique<ModalRecorder>();
+        SetPortConfigDialog(&m_portDialog);
+        m_dialogOwner = nullptr;
         m_pty3 = std::make_unique<Pty>();
         m_pty4 = std::make_unique<Pty>();
         QVERIFY(m_pty3->IsValid() && m_pty4->IsValid());
@@ -83,6 +106,7 @@ private slots:
         m_sel.reset();
         m_bar.reset();
         m_frame.reset();
+        m_modal.reset();
         m_beeps.reset();
         m_messages.reset();
         ResetProgramState();
@@ -228,12 +252,15 @@ private slots:
     }
 
     void commParamsCopyToTheSubPort() {
-        SetPortConfigDialogHook([](WORD, DCB& dcb, void*) {
-            dcb.BaudRate = 4800;
-            dcb.Parity = ODDPARITY;
-            return true;
-        });
+        AnswerPortDialog(
+            [](PortParamDlg& dialog) {
+                dialog.BaudCombo()->setEditText(QStringLiteral("4800"));
+                dialog.ParityCombo()->setCurrentIndex(ODDPARITY);
+            },
+            QDialog::Accepted);
         QVERIFY(m_sel->OnCommParam());
+        QCOMPARE(m_modal->DialogCount(), 1);
+        QCOMPARE(m_dialogOwner, &m_frameWindow); // beside the frame
         QCOMPARE(GetComPort(1).GetDcb().BaudRate, DWORD(4800));
         QCOMPARE(m_bar->ParamStatusLabel()->text(),
                  QStringLiteral(" Baud= 4800,  Data= 8,  Parity= 奇数,  Stop= 1,  Flow= なし"));
@@ -242,10 +269,9 @@ private slots:
         m_frame->lineMonitor = true;
         SetSubComNo(3);
         QVERIFY(GetComPort(3).Open(3));
-        SetPortConfigDialogHook([](WORD, DCB& dcb, void*) {
-            dcb.BaudRate = 57600;
-            return true;
-        });
+        AnswerPortDialog(
+            [](PortParamDlg& dialog) { dialog.BaudCombo()->setEditText(QStringLiteral("57600")); },
+            QDialog::Accepted);
         QVERIFY(m_sel->OnCommParam());
         QCOMPARE(GetComPort(3).GetDcb().BaudRate, DWORD(57600));
         QCOMPARE(GetComPort(3).GetDcb().Parity, BYTE(ODDPARITY));
@@ -261,11 +287,11 @@ private slots:
     }
 
     void commParamsRefusedOrCancelled() {
-        SetPortConfigDialogHook([](WORD, DCB& dcb, void*) {
-            dcb.BaudRate = 1200;
-            return false; // cancelled
-        });
+        AnswerPortDialog(
+            [](PortParamDlg& dialog) { dialog.BaudCombo()->setEditText(QStringLiteral("1200")); },
+            QDialog::Rejected); // cancelled
         QVERIFY(!m_sel->OnCommParam());
+        QCOMPARE(GetComPort(1).GetDcb().BaudRate, DWORD(9600)); // left as it was
         QCOMPARE(Messages(), QStringList());
         GetComPort(1).Close();
         QVERIFY(!m_sel->OnCommParam());

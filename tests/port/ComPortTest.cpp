@@ -6,6 +6,7 @@
 
 #include "base/Cp932.h"
 #include "port/ComPort.h"
+#include "port/PortConfigDialog.h"
 #include "port/PortMap.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ TEST_F(ComPortTest, ClosedPortFailureTable) {
          "　Read Block Error　！！　"},
         {"ReadBlockN", [&](CComPort& p) { return p.ReadBlock(block, 3); }, 0,
          "　Read Block Error　！！　"},
-        {"ConfigDialog", [](CComPort& p) { return p.ConfigDialog(nullptr); }, 0,
+        {"ConfigDialog", [](CComPort& p) { return p.ConfigDialog(); }, 0,
          "　Com Config Error　！！　"},
         {"WriteByte", [&](CComPort& p) { return p.WriteByte(&byte); }, 0, nullptr},
         {"ReadByte", [&](CComPort& p) { return p.ReadByte(&byte); }, 0, nullptr},
@@ -473,30 +474,33 @@ TEST_F(ComPortTest, ParamText) {
     }
 }
 
-TEST_F(ComPortTest, ConfigDialogRunsTheHookAndAppliesOnAccept) {
+// The installed dialog as the port layer sees it: it records the port it was
+// asked for, edits the DCB and answers what the test sets.
+struct ConfigDialogStandIn : PortConfigDialog {
+    bool Edit(WORD portNo, DCB& dcb) override {
+        askedFor = portNo;
+        dcb.BaudRate = 4800;
+        return answer;
+    }
+    WORD askedFor = 0;
+    bool answer = false;
+};
+
+TEST_F(ComPortTest, ConfigDialogRunsTheInstalledDialogAndAppliesOnAccept) {
     ASSERT_TRUE(m_port.Open(kPort));
-    EXPECT_FALSE(m_port.ConfigDialog(nullptr)); // no dialog registered
+    EXPECT_FALSE(m_port.ConfigDialog()); // no dialog installed
     EXPECT_EQ(m_recorder.Count(), 0u);
 
-    WORD askedFor = 0;
-    void* owner = nullptr;
-    bool accept = false;
-    SetPortConfigDialogHook([&](WORD n, DCB& dcb, void* o) {
-        askedFor = n;
-        owner = o;
-        dcb.BaudRate = 4800;
-        return accept;
-    });
-    int token = 0;
-    EXPECT_FALSE(m_port.ConfigDialog(&token));
-    EXPECT_EQ(askedFor, kPort);
-    EXPECT_EQ(owner, &token);
+    ConfigDialogStandIn dialog;
+    SetPortConfigDialog(&dialog);
+    EXPECT_FALSE(m_port.ConfigDialog());
+    EXPECT_EQ(dialog.askedFor, kPort);
     EXPECT_EQ(m_port.GetDcb().BaudRate, 4800u); // as the dialog left it
-    accept = true;
+    dialog.answer = true;
     m_port.GetDcb().fOutxDsrFlow = 1; // rejected by SetState: still accepted
-    EXPECT_TRUE(m_port.ConfigDialog(nullptr));
+    EXPECT_TRUE(m_port.ConfigDialog());
     EXPECT_EQ(m_port.LastError().kind, PortErrorKind::Unsupported);
-    SetPortConfigDialogHook(nullptr);
+    SetPortConfigDialog(nullptr);
     EXPECT_EQ(m_recorder.Count(), 0u);
 }
 

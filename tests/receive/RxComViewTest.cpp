@@ -2,6 +2,7 @@
 
 #include "FrameStandIn.h"
 #include "MessageRecorder.h"
+#include "ModalRecorder.h"
 #include "PtyLine.h"
 
 #include "base/Cp932.h"
@@ -62,6 +63,7 @@ class RxComViewTest : public QObject {
     CRxComView* m_view = nullptr;
     test::FrameStandIn* m_frame = nullptr;
     test::MessageRecorder* m_messages = nullptr;
+    test::ModalRecorder* m_modal = nullptr;
     std::optional<std::string> m_shownHex; // what the HEX display dialog showed
     int m_shownCount = -1;
 
@@ -90,13 +92,17 @@ private slots:
         ResetChannels(DISP_TEXT);
         m_shownHex.reset();
         m_shownCount = -1;
-        SetHexDispRunner([this](CHexDispDlg& dialog) {
-            m_shownHex = dialog.m_strHex;
-            m_shownCount = dialog.m_nCount;
+        m_modal = new test::ModalRecorder;
+        m_modal->SetDialogRunner([this](QDialog& dialog) {
+            if (auto* hex = qobject_cast<CHexDispDlg*>(&dialog)) {
+                m_shownHex = hex->m_strHex;
+                m_shownCount = hex->m_nCount;
+            }
+            return int(QDialog::Rejected);
         });
     }
     void cleanup() {
-        SetHexDispRunner({});
+        delete m_modal;
         delete m_view;
         delete m_messages;
         delete m_frame;

@@ -5,6 +5,7 @@
 
 #include "BeepRecorder.h"
 #include "MessageRecorder.h"
+#include "ModalRecorder.h"
 #include "PtyPeer.h"
 #include "TestFrame.h"
 
@@ -29,6 +30,7 @@
 
 using namespace ruvo;
 using ruvo::test::MessageRecorder;
+using ruvo::test::ModalRecorder;
 using ruvo::test::PtyPeer;
 using ruvo::test::TestFrame;
 
@@ -104,6 +106,7 @@ class TxComViewTest : public QObject {
 
 private:
     MessageRecorder m_messages;
+    ModalRecorder m_modal;
     std::unique_ptr<TestFrame> m_frame;
     std::unique_ptr<PtyPeer> m_peer;
     std::unique_ptr<CTxComView> m_view;
@@ -139,7 +142,7 @@ private slots:
     }
 
     void cleanup() {
-        SetHexDispRunner({});
+        m_modal.SetDialogRunner({});
         m_view.reset();
         m_peer.reset();
         m_frame.reset();
@@ -700,10 +703,12 @@ private slots:
         int runs = 0;
         QString shownHex;
         int shownCount = -1;
-        SetHexDispRunner([&](CHexDispDlg& dialog) {
+        m_modal.SetDialogRunner([&](QDialog& dialog) {
+            auto& hexDlg = dynamic_cast<CHexDispDlg&>(dialog);
             ++runs;
-            shownHex = QString::fromStdString(dialog.m_strHex);
-            shownCount = dialog.m_nCount;
+            shownHex = QString::fromStdString(hexDlg.m_strHex);
+            shownCount = hexDlg.m_nCount;
+            return int(QDialog::Rejected);
         });
         const bool enabled =
             lineMonitor && mode != DISP_HEX && mode != DISP_CHAR && selStart != selEnd;
@@ -745,7 +750,10 @@ private slots:
 
         m_frame->lineMonitor = true;
         std::string shown;
-        SetHexDispRunner([&](CHexDispDlg& dialog) { shown = dialog.m_strHex; });
+        m_modal.SetDialogRunner([&](QDialog& dialog) {
+            shown = dynamic_cast<CHexDispDlg&>(dialog).m_strHex;
+            return int(QDialog::Rejected);
+        });
         m_view->SetSel(0, 4);
         m_view->OnHexDisp();
         QCOMPARE(shown, std::string("55 56 "));
