@@ -6,6 +6,7 @@
 #include "AppTestSupport.h"
 #include "BeepRecorder.h"
 #include "MessageRecorder.h"
+#include "PtyPair.h"
 
 #include "DefaultSettingsFile.h"
 #include "app/RuvoApp.h"
@@ -131,8 +132,8 @@ private slots:
     }
 
     void settingsFromTheFileAreAppliedAndSavedAgain() {
-        Pty pty;
-        QVERIFY(pty.IsValid());
+        PtyPair pty;
+        QVERIFY(pty.Ok());
         WriteIni("[Port Map]\nCOM3=" + pty.SlavePath() +
                  "\n[Com Settings]\nMainPort=3\nSubPort=5\nBaudRate=19200\nParity=2\n"
                  "ByteSize=7\nStopBits=2\n[Main Settings]\nScreen=1\nDispMode=0\n"

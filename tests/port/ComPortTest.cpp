@@ -46,7 +46,7 @@ protected:
     std::vector<std::string> Texts() const { return m_recorder.TextsUtf8(); }
 
     MessageRecorder m_recorder;
-    PtyPair m_pty;
+    PtyPair m_pty{PtyPair::Line::AsOpened};
     CComPort m_port;
 };
 
@@ -249,7 +249,7 @@ TEST_F(ComPortTest, BlockCountsOfTwoThreadsNeverMix) {
     const size_t total = kRounds * (small.size() + large.size());
 
     std::string received;
-    std::thread farEnd([&] { received = m_pty.ReadMaster(total, 30000); });
+    std::thread farEnd([&] { received = m_pty.ReadMaster(total, std::chrono::seconds(30)); });
     auto writer = [&](const std::string& block) {
         for (int i = 0; i < kRounds; ++i) {
             m_port.SetBlockSize(static_cast<WORD>(block.size()));
@@ -263,7 +263,7 @@ TEST_F(ComPortTest, BlockCountsOfTwoThreadsNeverMix) {
     t2.join();
     farEnd.join();
     ASSERT_EQ(received.size(), total);
-    EXPECT_TRUE(m_pty.MasterQuiet(100));
+    EXPECT_TRUE(m_pty.MasterQuiet(std::chrono::milliseconds(100)));
     // Whole blocks: runs of 'a' are multiples of 3, runs of 'b' of 5.
     size_t i = 0;
     while (i < received.size()) {

@@ -135,7 +135,7 @@ protected:
     }
 
     test::MessageRecorder m_recorder;
-    test::PtyPair m_pty;
+    test::PtyPair m_pty{test::PtyPair::Line::AsOpened};
     CComPort m_port;
 };
 

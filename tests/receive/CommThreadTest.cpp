@@ -3,7 +3,7 @@
 
 #include "receive/CommThread.h"
 #include "MessageRecorder.h"
-#include "PtyLine.h"
+#include "PtyPair.h"
 #include "RecordingSink.h"
 #include "base/Cp932.h"
 #include "port/ComPort.h"
@@ -26,7 +26,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::PaneState;
-using test::PtyLine;
+using test::PtyPair;
 using test::RecordingSink;
 using test::SinkRegistration;
 
@@ -73,9 +73,9 @@ protected:
     RecordingSink m_txSink;
     SinkRegistration m_rxRegistration{DisplayPane::Receive, &m_rxSink};
     SinkRegistration m_txRegistration{DisplayPane::Send, &m_txSink};
-    PtyLine m_a; // COM1, the main port
-    PtyLine m_b; // COM2, the sub port
-    PtyLine m_c; // COM3
+    PtyPair m_a; // COM1, the main port
+    PtyPair m_b; // COM2, the sub port
+    PtyPair m_c; // COM3
 };
 
 // ---- normal reception ----
@@ -99,7 +99,7 @@ TEST_P(DisplayModes, ReceivedBytesAreShownInTheModesForm) {
     CCommChannel& main = GetMainChannel();
     main.SetDispMode(GetParam());
     main.StartCommThread();
-    ASSERT_TRUE(m_a.Write(kSample));
+    ASSERT_TRUE(m_a.WriteMaster(kSample));
     ASSERT_TRUE(m_rxSink.WaitForText(kSampleForms[GetParam()]));
     EXPECT_EQ(m_rxSink.State().limit, COMM_TEXT_LIMIT);
     EXPECT_EQ(m_rxSink.State().replaces, 0);
@@ -119,15 +119,15 @@ TEST_F(CommThreadTest, ModeSwitchReplacesTheTextWithTheWholeHistory) {
     CCommChannel& main = GetMainChannel();
     main.SetDispMode(DISP_TEXT2);
     main.StartCommThread();
-    ASSERT_TRUE(m_a.Write("AB"));
+    ASSERT_TRUE(m_a.WriteMaster("AB"));
     ASSERT_TRUE(m_rxSink.WaitForText("A B "));
-    ASSERT_TRUE(m_a.Write("C"));
+    ASSERT_TRUE(m_a.WriteMaster("C"));
     ASSERT_TRUE(m_rxSink.WaitForText("A B C "));
     main.SetDispMode(DISP_HEX);
     ASSERT_TRUE(m_rxSink.WaitForText("41 42 43 "));
     EXPECT_EQ(m_rxSink.State().replaces, 1);
     EXPECT_EQ(m_rxSink.State().start, 0u);
-    ASSERT_TRUE(m_a.Write("D"));
+    ASSERT_TRUE(m_a.WriteMaster("D"));
     ASSERT_TRUE(m_rxSink.WaitForText("41 42 43 44 "));
     main.SetDispMode(DISP_CHAR);
     ASSERT_TRUE(m_rxSink.WaitForText("A B C D "));
@@ -160,13 +160,13 @@ TEST_F(CommThreadTest, MainPortChangeIsFollowedAtTheNextPass) {
     ASSERT_TRUE(GetComPort(3).Open(3));
     CCommChannel& main = GetMainChannel();
     main.StartCommThread();
-    ASSERT_TRUE(m_a.Write("one"));
+    ASSERT_TRUE(m_a.WriteMaster("one"));
     ASSERT_TRUE(m_rxSink.WaitForText("one"));
     SetMainComNo(3);
-    ASSERT_TRUE(m_c.Write("two"));
+    ASSERT_TRUE(m_c.WriteMaster("two"));
     ASSERT_TRUE(m_rxSink.WaitForText("onetwo"));
-    ASSERT_TRUE(m_a.Write("old"));
-    ASSERT_TRUE(m_c.Write("!"));
+    ASSERT_TRUE(m_a.WriteMaster("old"));
+    ASSERT_TRUE(m_c.WriteMaster("!"));
     ASSERT_TRUE(m_rxSink.WaitForText("onetwo!"));
     EXPECT_EQ(main.GetRxData(), "onetwo!");
 }
@@ -179,24 +179,24 @@ TEST_F(CommThreadTest, LineMonitorForwardsBothWaysAlsoWithTheDisplayStopped) {
     main.StartLineMonitorMain();
     sub.StartLineMonitorSub();
 
-    ASSERT_TRUE(m_a.Write("hello"));
-    EXPECT_EQ(m_b.Read(5), "hello");
-    ASSERT_TRUE(m_b.Write("world"));
-    EXPECT_EQ(m_a.Read(5), "world");
+    ASSERT_TRUE(m_a.WriteMaster("hello"));
+    EXPECT_EQ(m_b.ReadMaster(5), "hello");
+    ASSERT_TRUE(m_b.WriteMaster("world"));
+    EXPECT_EQ(m_a.ReadMaster(5), "world");
     ASSERT_TRUE(m_txSink.WaitForText("hello")); // main port data: the send pane
     ASSERT_TRUE(m_rxSink.WaitForText("world")); // sub port data: the receive pane
 
     main.SetDispStop(1);
     sub.SetDispStop(1);
-    ASSERT_TRUE(m_a.Write("more"));
-    EXPECT_EQ(m_b.Read(4), "more");
-    ASSERT_TRUE(m_b.Write("back"));
-    EXPECT_EQ(m_a.Read(4), "back");
+    ASSERT_TRUE(m_a.WriteMaster("more"));
+    EXPECT_EQ(m_b.ReadMaster(4), "more");
+    ASSERT_TRUE(m_b.WriteMaster("back"));
+    EXPECT_EQ(m_a.ReadMaster(4), "back");
     // A later block forwarded means the passes of those blocks are over.
-    ASSERT_TRUE(m_a.Write("x"));
-    EXPECT_EQ(m_b.Read(1), "x");
-    ASSERT_TRUE(m_b.Write("y"));
-    EXPECT_EQ(m_a.Read(1), "y");
+    ASSERT_TRUE(m_a.WriteMaster("x"));
+    EXPECT_EQ(m_b.ReadMaster(1), "x");
+    ASSERT_TRUE(m_b.WriteMaster("y"));
+    EXPECT_EQ(m_a.ReadMaster(1), "y");
 
     EXPECT_EQ(main.GetRxData(), "hello");
     EXPECT_EQ(main.GetRxDataCopy(), "hello");
@@ -255,7 +255,7 @@ TEST_F(CommThreadTest, ForwardingToAClosedPortShowsAnErrorPerBlockAndStopStillWo
     CCommChannel& main = GetMainChannel();
     main.StartLineMonitorMain();
 
-    ASSERT_TRUE(m_a.Write("x"));
+    ASSERT_TRUE(m_a.WriteMaster("x"));
     ASSERT_TRUE(boxes.WaitShown(1));
     const MessageRequest box = boxes.Requests()[0];
     EXPECT_EQ(box.text, Cp932(u8"　Write Block Error　！！　"));
@@ -264,7 +264,7 @@ TEST_F(CommThreadTest, ForwardingToAClosedPortShowsAnErrorPerBlockAndStopStillWo
     EXPECT_TRUE(box.systemModal);
 
     // The next block, read after the first box is dismissed, raises its own.
-    ASSERT_TRUE(m_a.Write("y"));
+    ASSERT_TRUE(m_a.WriteMaster("y"));
     boxes.Dismiss(1);
     ASSERT_TRUE(boxes.WaitShown(2));
     // Stop while the thread sits in the second box.
@@ -330,7 +330,7 @@ TEST_P(TestFrames, VerdictIsShown) {
     main.AppendRxBlock(reinterpret_cast<const BYTE*>(c.before.data()), c.before.size());
     main.SetRxMode(RX_TEST);
     main.StartCommThread();
-    ASSERT_TRUE(m_a.Write(c.bytes));
+    ASSERT_TRUE(m_a.WriteMaster(c.bytes));
     ASSERT_TRUE(m_rxSink.WaitUntil([&c](const PaneState& state) {
         return state.replaces == c.verdicts && state.text == c.shown;
     })) << m_rxSink.State().text;
@@ -348,7 +348,7 @@ TEST_F(CommThreadTest, LeavingTestReceptionAppendsAfterTheVerdict) {
     CCommChannel& main = GetMainChannel();
     main.SetRxMode(RX_TEST);
     main.StartCommThread();
-    ASSERT_TRUE(m_a.Write(Frame(1, "9")));
+    ASSERT_TRUE(m_a.WriteMaster(Frame(1, "9")));
     ASSERT_TRUE(m_rxSink.WaitForText(Verdict(1, 0, 1) + "9"));
     // A pass that began before the mode change may still take a byte as frame
     // data. Moving the main port after the mode change rules that out: a pass
@@ -357,7 +357,7 @@ TEST_F(CommThreadTest, LeavingTestReceptionAppendsAfterTheVerdict) {
     main.SetRxMode(RX_NORMAL);
     SetMainComNo(3);
     const std::string sent = "A";
-    ASSERT_TRUE(m_c.Write(sent));
+    ASSERT_TRUE(m_c.WriteMaster(sent));
     ASSERT_TRUE(m_rxSink.WaitUntil([](const PaneState& state) { return !state.appends.empty(); }));
     EXPECT_EQ(m_rxSink.State().text, Verdict(1, 0, 1) + "9A");
     // The raw data still holds the frame's byte, the forms only the new one.
@@ -377,7 +377,7 @@ double ProcessCpuSeconds() {
 TEST_F(CommThreadTest, HungUpDeviceNeitherSpinsNorStopsTheThread) {
     CCommChannel& main = GetMainChannel();
     main.StartCommThread();
-    ASSERT_TRUE(m_a.Write("ok"));
+    ASSERT_TRUE(m_a.WriteMaster("ok"));
     ASSERT_TRUE(m_rxSink.WaitForText("ok"));
     m_a.CloseMaster();
     // Watch the idle thread for a while: a spinning pass burns a whole
@@ -399,7 +399,7 @@ TEST_F(CommThreadTest, HungUpDeviceNeitherSpinsNorStopsTheThread) {
     // A device behind another number still works for the same thread.
     ASSERT_TRUE(GetComPort(3).Open(3));
     SetMainComNo(3);
-    ASSERT_TRUE(m_c.Write("!"));
+    ASSERT_TRUE(m_c.WriteMaster("!"));
     ASSERT_TRUE(m_rxSink.WaitForText("ok!"));
     main.SetRun(0);
     main.WaitCommThread();

@@ -3,7 +3,7 @@
 #include "FrameStandIn.h"
 #include "MessageRecorder.h"
 #include "ModalRecorder.h"
-#include "PtyLine.h"
+#include "PtyPair.h"
 
 #include "base/Cp932.h"
 #include "port/ComPort.h"
@@ -440,7 +440,7 @@ private slots:
     }
 
     void receivedDataReachesTheView() {
-        test::PtyLine line;
+        test::PtyPair line;
         QVERIFY(line.Ok());
         GetPortMap().ClearEntries();
         GetPortMap().SetEntry(1, line.SlavePath());
@@ -457,7 +457,7 @@ private slots:
             }
         } stop;
         m_view->OnInitialUpdate();
-        QVERIFY(line.Write(std::string_view("AB\x82\xa0\r\n\x00z", 8)));
+        QVERIFY(line.WriteMaster(std::string_view("AB\x82\xa0\r\n\x00z", 8)));
         const std::string text = Cp932(u8"AB\u3042\r\n\uff65z"); // zero byte as the middle dot
         QTRY_COMPARE_WITH_TIMEOUT(m_view->GetWindowText(), text, 20000);
         QCOMPARE(m_view->toPlainText(), QString::fromUtf8("AB\u3042\n\uff65z"));

@@ -5,8 +5,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,13 +12,11 @@
 namespace ruvo::test {
 
 PtyPeer::PtyPeer(WORD portNo) : m_portNo(portNo) {
-    char name[256] = {};
-    if (openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
+    if (!m_pty.Ok())
         return;
-    m_slavePath = name;
     if (pipe2(m_wakePipe, O_NONBLOCK | O_CLOEXEC) != 0)
         return;
-    GetPortMap().SetEntry(portNo, m_slavePath);
+    GetPortMap().SetEntry(portNo, m_pty.SlavePath());
     SetMainComNo(portNo);
     m_reader = std::thread([this] { ReadLoop(); });
     m_ok = GetComPort(portNo).Open(portNo) != 0;
@@ -37,7 +33,7 @@ PtyPeer::~PtyPeer() {
         Wake();
         m_reader.join();
     }
-    for (int fd : {m_master, m_slave, m_wakePipe[0], m_wakePipe[1]})
+    for (int fd : {m_wakePipe[0], m_wakePipe[1]})
         if (fd >= 0)
             close(fd);
 }
@@ -68,7 +64,7 @@ void PtyPeer::ReadLoop() {
             }
         }
         // While held only the wake pipe is watched: the master is left unread.
-        pollfd fds[2] = {{m_wakePipe[0], POLLIN, 0}, {m_master, POLLIN, 0}};
+        pollfd fds[2] = {{m_wakePipe[0], POLLIN, 0}, {m_pty.Master(), POLLIN, 0}};
         if (poll(fds, held ? 1 : 2, timeout) < 0) {
             if (errno == EINTR)
                 continue;
@@ -83,7 +79,7 @@ void PtyPeer::ReadLoop() {
         if (held)
             continue;
         if (fds[1].revents & POLLIN) {
-            const ssize_t n = read(m_master, buffer, sizeof buffer);
+            const ssize_t n = read(m_pty.Master(), buffer, sizeof buffer);
             if (n > 0) {
                 std::lock_guard lock(m_mutex);
                 m_received.append(buffer, static_cast<std::size_t>(n));

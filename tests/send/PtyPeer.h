@@ -1,8 +1,9 @@
 #pragma once
 // The far end of a serial line for the send-side tests: a pseudo-terminal pair
-// whose slave is entered as COM<n> in the port map and opened as that port,
-// while a reader thread collects everything that arrives on the master side
-// (the pty buffer is small, so a large send needs it read concurrently).
+// (PtyPair.h) whose slave is entered as COM<n> in the port map and opened as
+// that port, while a reader thread collects everything that arrives on the
+// master side (the pty buffer is small, so a large send needs it read
+// concurrently).
 //
 // HoldReading stops the reader, so that the pty buffer fills and a write to
 // the port blocks as on a line that flow control holds; ResumeReading lets it
@@ -19,6 +20,8 @@
 #include <string>
 #include <thread>
 
+#include "PtyPair.h"
+
 #include "base/WinTypes.h"
 
 namespace ruvo::test {
@@ -33,7 +36,7 @@ public:
     PtyPeer& operator=(const PtyPeer&) = delete;
 
     bool Ok() const { return m_ok; }
-    const std::string& SlavePath() const { return m_slavePath; }
+    const std::string& SlavePath() const { return m_pty.SlavePath(); }
 
     // Waits until at least count bytes have arrived (or the deadline passed)
     // and returns everything received so far.
@@ -58,11 +61,9 @@ private:
     void Wake();
 
     WORD m_portNo;
-    int m_master = -1;
-    int m_slave = -1;
+    PtyPair m_pty{PtyPair::Line::AsOpened};
     int m_wakePipe[2] = {-1, -1};
     bool m_ok = false;
-    std::string m_slavePath;
     std::thread m_reader;
     std::mutex m_mutex;
     std::condition_variable m_arrived;

@@ -4,7 +4,7 @@
 // communication thread that sits in a port error box when it is stopped.
 
 #include "ui/QtThreadWaiter.h"
-#include "PtyLine.h"
+#include "PtyPair.h"
 #include "base/Cp932.h"
 #include "base/MessageBoxService.h"
 #include "port/ComPort.h"
@@ -88,7 +88,7 @@ private slots:
     }
 
     void commThreadInAPortErrorBoxIsStopped() {
-        test::PtyLine line;
+        test::PtyPair line;
         QVERIFY(line.Ok());
         GetPortMap().ClearEntries();
         GetPortMap().SetEntry(1, line.SlavePath());
@@ -102,7 +102,7 @@ private slots:
 
         CCommChannel& main = GetMainChannel();
         main.StartLineMonitorMain();
-        QVERIFY(line.Write("x"));
+        QVERIFY(line.WriteMaster("x"));
         QVERIFY(entered.wait_for(std::chrono::seconds(20)) == std::future_status::ready);
         main.SetRun(0);
         main.WaitCommThread();

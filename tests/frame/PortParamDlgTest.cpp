@@ -1,17 +1,20 @@
-// The port-parameters dialog over a DCB, and the tone the beep service plays.
+// The port-parameters dialog over a DCB, and the configuration dialog of the
+// ports that runs it.
+
+#include "FrameStandIn.h"
+#include "ModalRecorder.h"
 
 #include "frame/PortParamDlg.h"
-#include "app/PulseBeepService.h"
+#include "frame/QtPortConfigDialog.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
-#include <algorithm>
-#include <cstdlib>
-
 using namespace ruvo;
+using ruvo::test::FrameStandIn;
+using ruvo::test::ModalRecorder;
 
 class PortParamDlgTest : public QObject {
     Q_OBJECT
@@ -94,24 +97,39 @@ private slots:
         QCOMPARE(dialog.Result().BaudRate, DWORD(9600));
     }
 
-    void toneIsASineWithoutClicks() {
-        const auto samples = PulseBeepService::ToneSamples(700, 200);
-        QCOMPARE(samples.size(), size_t(PulseBeepService::kSampleRate / 5));
-        QCOMPARE(samples.front(), std::int16_t(0));
-        QVERIFY(std::abs(samples.back()) < 200);
-        const auto peak = *std::max_element(samples.begin(), samples.end());
-        QVERIFY(peak > 9000 && peak < 10000);
-        // 700 Hz over 0.2 s: 140 periods, so 280 sign changes (give or take one).
-        int crossings = 0;
-        for (size_t i = 1; i < samples.size(); ++i) {
-            crossings += (samples[i - 1] < 0) != (samples[i] < 0) ? 1 : 0;
+    // The dialog of every port: written back only when confirmed with a valid
+    // baud rate, beside the registered frame.
+    void portConfigDialogWritesBackOnlyWhatWasConfirmed() {
+        ModalRecorder modal;
+        FrameStandIn frame;
+        QWidget window;
+        frame.widget = &window;
+        QtPortConfigDialog config;
+        struct Case {
+            const char* baud;
+            int answer;
+            bool confirmed;
+        };
+        for (const Case& c :
+             {Case{"38400", QDialog::Accepted, true}, Case{"38400", QDialog::Rejected, false},
+              Case{"0", QDialog::Accepted, false}}) {
+            QWidget* owner = nullptr;
+            modal.SetDialogRunner([&](QDialog& dialog) {
+                auto& params = dynamic_cast<PortParamDlg&>(dialog);
+                owner = params.parentWidget();
+                params.BaudCombo()->setEditText(QString::fromLatin1(c.baud));
+                params.ParityCombo()->setCurrentIndex(EVENPARITY);
+                return c.answer;
+            });
+            DCB dcb;
+            dcb.XonLim = 77;
+            QCOMPARE(config.Edit(5, dcb), c.confirmed);
+            QCOMPARE(owner, &window);
+            QCOMPARE(dcb.BaudRate, DWORD(c.confirmed ? 38400 : 9600));
+            QCOMPARE(dcb.Parity, BYTE(c.confirmed ? EVENPARITY : NOPARITY));
+            QCOMPARE(dcb.XonLim, WORD(77));
         }
-        QVERIFY2(std::abs(crossings - 280) <= 2, qPrintable(QString::number(crossings)));
-        QVERIFY(PulseBeepService::ToneSamples(0, 200).empty());
-        QVERIFY(PulseBeepService::ToneSamples(30000, 200).empty());
-        QVERIFY(PulseBeepService::ToneSamples(700, 0).empty());
-        QCOMPARE(PulseBeepService::ToneSamples(700, 60000).size(),
-                 size_t(PulseBeepService::kSampleRate) * PulseBeepService::kMaxMs / 1000);
+        QCOMPARE(modal.Asked(), QStringList(3, QStringLiteral("COM5 のﾌﾟﾛﾊﾟﾃｨ")));
     }
 };
 

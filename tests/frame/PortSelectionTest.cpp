@@ -7,6 +7,7 @@
 #include "FrameStandIn.h"
 #include "MessageRecorder.h"
 #include "ModalRecorder.h"
+#include "PtyPair.h"
 
 #include "base/Cp932.h"
 #include "frame/ComParamBar.h"
@@ -45,8 +46,8 @@ private:
     std::unique_ptr<FrameStandIn> m_frame;
     std::unique_ptr<CComParamBar> m_bar;
     std::unique_ptr<CPortSelection> m_sel;
-    std::unique_ptr<Pty> m_pty3;
-    std::unique_ptr<Pty> m_pty4;
+    std::unique_ptr<PtyPair> m_pty3;
+    std::unique_ptr<PtyPair> m_pty4;
     // The real port-parameters dialog, answered by the operator stand-in.
     std::unique_ptr<ModalRecorder> m_modal;
     QtPortConfigDialog m_portDialog;
@@ -89,9 +90,9 @@ private slots:
         m_modal = std::make_unique<ModalRecorder>();
         SetPortConfigDialog(&m_portDialog);
         m_dialogOwner = nullptr;
-        m_pty3 = std::make_unique<Pty>();
-        m_pty4 = std::make_unique<Pty>();
-        QVERIFY(m_pty3->IsValid() && m_pty4->IsValid());
+        m_pty3 = std::make_unique<PtyPair>();
+        m_pty4 = std::make_unique<PtyPair>();
+        QVERIFY(m_pty3->Ok() && m_pty4->Ok());
         // COM1 and COM24 are loop; COM3 and COM4 the pseudo-terminals;
         // the other numbers name no device.
         GetPortMap().SetEntry(3, m_pty3->SlavePath());

@@ -1,7 +1,6 @@
 #include "AppTestSupport.h"
 
 #include "MessageRecorder.h"
-#include "PtyIo.h"
 
 #include "app/RuvoDoc.h"
 #include "base/Cp932.h"
@@ -13,11 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-
-#include <chrono>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace ruvo::test {
 
@@ -49,36 +43,6 @@ void ResetProgramState() {
     GetPortMap().SetFoundDevices({});
     SetPortConfigDialog(nullptr);
     g_bFirstNewDocument = 1;
-}
-
-Pty::Pty() {
-    if (::openpty(&m_master, &m_slave, nullptr, nullptr, nullptr) != 0) {
-        m_master = m_slave = -1;
-        return;
-    }
-    m_slavePath = ::ttyname(m_slave);
-    // The master side carries raw bytes; the port sets the slave's mode.
-    termios raw{};
-    ::tcgetattr(m_master, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(m_master, TCSANOW, &raw);
-}
-
-Pty::~Pty() {
-    if (m_slave >= 0) {
-        ::close(m_slave);
-    }
-    if (m_master >= 0) {
-        ::close(m_master);
-    }
-}
-
-std::string Pty::ReadMaster(std::size_t count, int timeoutMs) {
-    return ReadUpTo(m_master, count, std::chrono::milliseconds(timeoutMs));
-}
-
-bool Pty::WriteMaster(const std::string& bytes) {
-    return WriteAll(m_master, bytes, std::chrono::seconds(20));
 }
 
 std::string ReadFileBytes(const QString& path) {
