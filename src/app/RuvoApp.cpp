@@ -34,8 +34,6 @@ namespace ruvo {
 
 namespace {
 
-CRuvoApp* g_app = nullptr;
-
 QString U(const char8_t* text) {
     return QString::fromUtf8(reinterpret_cast<const char*>(text));
 }
@@ -72,7 +70,6 @@ IniFile LoadSettingsFile(const std::string& path) {
 } // namespace
 
 CRuvoApp::CRuvoApp() {
-    g_app = this;
     RegisterCommands();
 }
 
@@ -99,13 +96,6 @@ CRuvoApp::~CRuvoApp() {
     m_portSelection.reset();
     m_doc.reset();
     m_frame.reset();
-    if (g_app == this) {
-        g_app = nullptr;
-    }
-}
-
-CRuvoApp* GetRuvoApp() {
-    return g_app;
 }
 
 // ---------------------------------------------------------------- start-up

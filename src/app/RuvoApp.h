@@ -64,7 +64,6 @@ public:
     void LoadEarlySettings();
     void LoadSettings();
     void SaveSettings();
-    const std::string& SettingsPath() const { return m_settingsPath; }
 
     // ---- commands ----
     void OnAppAbout();
@@ -103,8 +102,5 @@ private:
     // The configuration dialog of every port while the application exists.
     QtPortConfigDialog m_portConfigDialog;
 };
-
-// The application object while it exists, else nullptr.
-CRuvoApp* GetRuvoApp();
 
 } // namespace ruvo

@@ -75,7 +75,6 @@ public:
     // ---- state ----
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
-    QString GetTitle() const { return m_title; }
     void SetTitle(const QString& title);
     QString GetPathName() const { return m_path; }
     // Sets the path and the title (the file's name); adds it to the recent
@@ -89,7 +88,6 @@ public:
     bool CanSendMail() const;
     // Hands the document to the mail program; false when it could not be.
     bool SendMail();
-    QString MailProgram() const { return m_mailProgram; }
     void SetMailProgram(const QString& program) { m_mailProgram = program; }
 
     // ---- what the document asks of its surroundings ----

@@ -28,7 +28,6 @@ public:
 
     // The panel that holds the controls (the dialog of the bar).
     QWidget* Panel() const { return m_panel; }
-    QLabel* MainPortLabel() const { return m_mainPortLabel; }
     QComboBox* MainPortCombo() const { return m_mainPort; }   // 1000
     QLabel* ParamStatusLabel() const;                         // 1001
     QLabel* SubPortLabel() const { return m_subPortLabel; }   // 1005

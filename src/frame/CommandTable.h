@@ -55,7 +55,6 @@ public:
     void SetDocumentTarget(CommandTarget* target) { m_document = target; }
     void SetFrameTarget(CommandTarget* target) { m_frame = target; }
     void SetAppTarget(CommandTarget* target) { m_app = target; }
-    CommandTarget* DocumentTarget() const { return m_document; }
 
     // Views, in the document's order. The widget's focus makes a view the
     // active one; the first view added is active until another takes focus.
@@ -97,7 +96,6 @@ public:
     // While suspended no command runs and no state is refreshed (used while
     // the main window is closing and its parts go away).
     void SetSuspended(bool suspended) { m_suspended = suspended; }
-    bool IsSuspended() const { return m_suspended; }
 
 signals:
     // Emitted after every refresh of all states (UpdateAll), so that panes

@@ -71,11 +71,6 @@ void FrameStatusBar::SetIndicatorOn(int id, bool on) {
     m_indicators[i]->setText(on ? LoadResString(id) : QString());
 }
 
-bool FrameStatusBar::IsIndicatorOn(int id) const {
-    const int i = IndicatorIndex(id);
-    return i >= 0 && m_on[i];
-}
-
 void FrameStatusBar::UpdateIndicators() {
     for (int i = 0; i < 4; ++i)
         SetIndicatorOn(kIndicatorIds[i], m_locks->IsOn(kLocks[i]));

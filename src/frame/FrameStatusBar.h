@@ -29,7 +29,6 @@ public:
     // Indicator by id (ID_INDICATOR_KANA, _CAPS, _NUM, _SCRL), nullptr for others.
     QLabel* Indicator(int id) const;
     void SetIndicatorOn(int id, bool on);
-    bool IsIndicatorOn(int id) const;
     // Reads the lock keys and sets the four indicators.
     void UpdateIndicators();
 

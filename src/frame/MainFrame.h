@@ -115,7 +115,6 @@ public:
     // status bar; hidden and empty until the signal status bar is put there.
     QToolBar* SignalBarHost() const { return m_wndSignalBar; }
     QSplitter* Splitter() const { return m_wndSplitter; }
-    int SplitDirection() const { return m_nScreen; }
     CTxComView* TxView() const { return m_pTxView; }
     CRxComView* RxView() const { return m_pRxView; }
     QMenu* Menu(int index) const; // 0 file ... 4 help; nullptr beyond
@@ -138,15 +137,12 @@ public:
     // ---- document and application ----
     // The caption becomes "<title> - Ruvo".
     void SetDocumentTitle(const QString& title);
-    QString DocumentTitle() const { return m_documentTitle; }
     // Replaces the recent-file entries of the file menu (at most four are
     // shown); an empty list shows the grayed placeholder.
     void SetRecentFiles(const QStringList& paths);
     QStringList RecentFiles() const { return m_recentFiles; }
     // The view that has the focus or had it last (the send view at first).
     QWidget* ActiveViewWidget() const { return m_commands.ActiveViewWidget(); }
-
-    bool IsClosing() const { return m_bClosing; }
 
     // The framework's title of an untitled document, "無題".
     static QString UntitledTitle();

@@ -23,8 +23,6 @@ bool IsPortNumber(int n) {
     return n >= 1 && n <= COM_PORT_MAX;
 }
 
-CPortSelection* g_portSelection = nullptr;
-
 QString FromCp932(const char* text) {
     QStringDecoder decoder("windows-31j");
     return decoder(QByteArrayView(text));
@@ -40,18 +38,9 @@ CPortSelection::CPortSelection(CComParamBar* bar, QObject* parent)
             &CPortSelection::OnMainPortSelChange);
     connect(bar->SubPortCombo(), &QComboBox::activated, this, &CPortSelection::OnSubPortSelChange);
     UpdateDeviceTips();
-    g_portSelection = this;
 }
 
-CPortSelection::~CPortSelection() {
-    if (g_portSelection == this) {
-        g_portSelection = nullptr;
-    }
-}
-
-CPortSelection* GetPortSelection() {
-    return g_portSelection;
-}
+CPortSelection::~CPortSelection() = default;
 
 void CPortSelection::SetMainPortNo(int n) {
     if (!IsPortNumber(n)) {

@@ -43,7 +43,6 @@ public:
 
     // Connects to the bar's selectors and status line; the frame is reached
     // through FrameAccess (line monitor flag, status bar, owner window).
-    // The newest one registers itself (GetPortSelection) until it goes.
     explicit CPortSelection(CComParamBar* bar, QObject* parent = nullptr);
     ~CPortSelection() override;
 
@@ -96,9 +95,5 @@ private:
     WORD m_nMainPort = 1;
     WORD m_nSubPort = 2;
 };
-
-// The port selection of the main window, or nullptr while there is none
-// (line monitor mode opens its sub port through it).
-CPortSelection* GetPortSelection();
 
 } // namespace ruvo

@@ -161,10 +161,6 @@ void CComPort::SetLastError(PortError error) const {
     m_lastError = std::move(error);
 }
 
-void CComPort::ClearLastError() const {
-    SetLastError(PortError{});
-}
-
 PortError CComPort::LastError() const {
     std::lock_guard lock(m_mutex);
     return m_lastError;

@@ -120,7 +120,6 @@ protected:
 private:
     std::shared_ptr<PortDevice> Device() const;
     void SetLastError(PortError error) const;
-    void ClearLastError() const;
     void ShowOpenError(WORD n) const;
     BOOL Write(PortDevice& device, const void* p, size_t n, size_t* pDone);
     BOOL Read(PortDevice& device, void* p, size_t n, size_t* pDone);

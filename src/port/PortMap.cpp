@@ -135,16 +135,6 @@ void PortMap::SetFoundDevices(std::vector<std::string> paths) {
     m_found = std::move(paths);
 }
 
-void PortMap::Rescan() {
-    SetFoundDevices(ScanSerialDevices());
-}
-
-std::vector<std::string> PortMap::FoundDevices() const {
-    std::lock_guard lock(m_mutex);
-    EnsureScannedLocked();
-    return *m_found;
-}
-
 void PortMap::EnsureScannedLocked() const {
     if (!m_found) {
         m_found = ScanSerialDevices();

@@ -9,9 +9,9 @@
 // takes is kept free of found devices and is always "loop", so the loopback
 // plug can be reached on any machine.
 //
-// Device discovery is injectable: SetFoundDevices gives the list (tests), and
-// Rescan() fills it with ScanSerialDevices(). The global map scans lazily on
-// its first lookup if neither was called. All members are thread safe.
+// Device discovery is injectable: SetFoundDevices gives the list (tests);
+// otherwise the map scans with ScanSerialDevices() lazily on its first lookup.
+// All members are thread safe.
 
 #include "base/WinTypes.h"
 
@@ -36,8 +36,6 @@ public:
     std::map<WORD, std::string> Entries() const;
 
     void SetFoundDevices(std::vector<std::string> paths);
-    void Rescan();
-    std::vector<std::string> FoundDevices() const;
 
     // Effective device of every number: index n - 1; "" when none.
     std::array<std::string, 24> Resolve() const;

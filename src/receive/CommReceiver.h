@@ -53,8 +53,6 @@ public:
     std::uint32_t GetAnnouncedSize() const { return m_announcedSize; }
     void SetAnnouncedSize(std::uint32_t size) { m_announcedSize = size; }
 
-    WORD GetSeenDispMode() const { return m_seenDispMode; }
-
 private:
     DisplaySink* Sink() const { return GetDisplaySink(m_pane); }
     void ShowVerdict();

@@ -124,11 +124,6 @@ void PaneDisplaySink::Schedule() {
     m_timer.start(static_cast<int>(wait));
 }
 
-bool PaneDisplaySink::HasPending() const {
-    std::lock_guard lock(m_mutex);
-    return m_pending.any || m_pending.limitChanged;
-}
-
 std::size_t PaneDisplaySink::PendingBytes() const {
     std::lock_guard lock(m_mutex);
     return m_pending.text.size();

@@ -23,7 +23,6 @@ public:
     void Remove(int id); // both functions of the id
 
     bool HasHandler(int id) const { return m_handlers.count(id) != 0; }
-    bool HasUpdateHandler(int id) const { return m_updates.count(id) != 0; }
 
     bool OnCmdMsg(int id) override;
     bool OnUpdateCmd(int id, CmdUI& ui) override;
