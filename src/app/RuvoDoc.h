@@ -6,9 +6,10 @@
 // active view's text by a file's bytes; Save and Save As write the active
 // view's bytes, byte for byte, with no header and no terminator.
 //
-// It is the document link of the frame's command routing (save, save as,
-// print, print preview, send mail: the handlers of its command map) and widens that routing to the
-// view that is not active (RouteCmdToAllViews).
+// It is the document link of the frame's command routing, a command map with
+// the handlers of save, save as, print, print preview and send mail, and it
+// widens that routing to the view that is not active (RouteCmdToAllViews).
+// The save chooser and the print dialogs run through ui/ModalUi.h.
 //
 // The modified flag is set whenever a view's text changes (typing, received
 // data, clearing), as the edit views always did; New and Open first offer to
@@ -91,8 +92,8 @@ public:
     void SetMailProgram(const QString& program) { m_mailProgram = program; }
 
     // ---- what the document asks of its surroundings ----
-    // (The file name to save to is asked through ui/ModalUi.h, like every
-    // chooser and dialog.)
+    // Its links to the application, and the one way out to another program
+    // (tests record the mail program's start instead of running it).
     struct Hooks {
         // A path that was opened or saved (for the recent-file list).
         std::function<void(const QString& path)> pathUsed;

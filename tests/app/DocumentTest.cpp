@@ -338,6 +338,36 @@ private slots:
         QVERIFY(Frame()->Commands().IsCommandEnabled(ID_FILE_PRINT_PREVIEW));
     }
 
+    void openAsksForTheFileToOpen() {
+        QVERIFY(WriteFileBytes(FilePath("chosen.txt"), "chosen"));
+        Tx()->SetWindowText("kept");
+        Doc()->SetModifiedFlag(false);
+        ActivateTx();
+        QVERIFY(Frame()->Commands().Execute(ID_FILE_OPEN)); // cancelled: nothing queued
+        QCOMPARE(Tx()->GetWindowText(), std::string("kept"));
+        m_modal->SetNextFileName(FilePath("chosen.txt"));
+        QVERIFY(Frame()->Commands().Execute(ID_FILE_OPEN));
+        QCOMPARE(Tx()->GetWindowText(), std::string("chosen"));
+        QCOMPARE(Frame()->windowTitle(), QStringLiteral("chosen.txt - Ruvo"));
+        QCOMPARE(m_modal->Asked(), QStringList(2, QStringLiteral("開く")));
+    }
+
+    void printCommandPrintsOnlyWhenConfirmed() {
+        Tx()->SetWindowText(Sjis(u8"印刷する行"));
+        ActivateTx();
+        QPrinter* printer = m_app->Printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(FilePath("cmd.pdf"));
+        int answer = QDialog::Rejected;
+        m_modal->SetDialogRunner([&](QDialog&) { return answer; });
+        QVERIFY(Frame()->Commands().Execute(ID_FILE_PRINT));
+        QVERIFY(!QFileInfo::exists(FilePath("cmd.pdf")));
+        answer = QDialog::Accepted;
+        QVERIFY(Frame()->Commands().Execute(ID_FILE_PRINT));
+        QVERIFY(ReadFileBytes(FilePath("cmd.pdf")).rfind("%PDF", 0) == 0);
+        QCOMPARE(m_modal->DialogCount(), 2);
+    }
+
 private:
     QStringList Messages() const { return RecordedTexts(*m_messages); }
 };
