@@ -1,8 +1,8 @@
 #pragma once
-// One link of the command routing chain. The views, the document, the main
-// frame and the application each are (or register) a command target; the
-// command table offers every command and every state request along the chain
-// until a target takes it.
+// One link of the command routing chain. The views, the document and the
+// application each are a command map (CommandMap.h), and the main frame
+// registers one; the command table offers every command and every state
+// request along the chain until a target takes it.
 //
 // Contract:
 // - OnCmdMsg(id) runs the target's handler of the command and returns true, or
