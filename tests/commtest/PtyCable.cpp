@@ -93,15 +93,12 @@ void PtyCable::Run() {
     // A tenth of a second's worth at a time keeps the pace even.
     const std::size_t piece = m_rate ? std::max<std::size_t>(1, m_rate / 10) : 65536;
     std::vector<char> buffer(piece);
-    const Clock::time_point start = Clock::now();
-    std::size_t taken = 0;
+    // When the line is free again: what it took last is on the wire until then.
+    Clock::time_point free = Clock::now();
     for (;;) {
         if (m_rate) {
-            // Not before the line has had the time to carry what came so far.
-            const auto due = start + std::chrono::microseconds(taken * 1000000 / m_rate);
-            const auto wait =
-                std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now());
-            if (wait.count() > 0 && !WaitFor(-1, 0, static_cast<int>(wait.count()) + 1))
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(free - Clock::now());
+            if (wait.count() > 0 && !WaitFor(-1, 0, static_cast<int>(wait.count())))
                 return;
         }
         if (!WaitFor(m_a.master, POLLIN, -1))
@@ -114,7 +111,9 @@ void PtyCable::Run() {
             // carrying rather than spin on it.
             return;
         }
-        taken += static_cast<std::size_t>(r);
+        if (m_rate)
+            free = Clock::now() +
+                   std::chrono::microseconds(static_cast<std::size_t>(r) * 1000000 / m_rate);
         if (!WriteToB(buffer.data(), static_cast<std::size_t>(r)))
             return;
         m_carried += static_cast<std::size_t>(r);
