@@ -165,7 +165,9 @@ void CommTestCommandTest::runJudgesOnTheReceiveViewThenClearsIt() {
     m_frame->RxView()->OnInitialUpdate();
     CRxComView* view = m_frame->RxView();
     std::string shown;
+    QPoint placed;
     m_modal->SetDialogRunner([&](QDialog& dialog) {
+        placed = dialog.pos();
         auto& test = static_cast<CCommTestDlg&>(dialog);
         test.DataSizeEdit()->setText(QStringLiteral("17"));
         test.IntervalEdit()->setText(QStringLiteral("50"));
@@ -182,6 +184,9 @@ void CommTestCommandTest::runJudgesOnTheReceiveViewThenClearsIt() {
     });
     Trigger();
     QCOMPARE(m_modal->DialogCount(), 1);
+    // 220 pixels left of the main window's right edge, 30 below its top.
+    const QRect outer = m_frame->frameGeometry();
+    QCOMPARE(placed, QPoint(outer.x() + outer.width() - 220, outer.y() + 30));
     QVERIFY2(shown.find(",    NG=         0,   DataSize=    17\r\n") != std::string::npos,
              shown.c_str());
     QCOMPARE(GetMainChannel().GetTestNG(), 0L);
