@@ -144,6 +144,7 @@ private slots:
     void numbersGoOnAcrossStopAndRestartOnReopen();
     void enterNeitherStartsNorCloses();
     void heldLineKeepsOneTickAndWholeFramesInOrder();
+    void closedPortShowsTheWriteErrorOncePerFrame();
 };
 
 void CommTestDlgTest::opensWithItsTextsInTestReception() {
@@ -399,6 +400,21 @@ void CommTestDlgTest::heldLineKeepsOneTickAndWholeFramesInOrder() {
     const std::string received = peer.TakeUntil('#');
     QCOMPARE(received.size(), expected.size());
     QVERIFY(received == expected);
+}
+
+void CommTestDlgTest::closedPortShowsTheWriteErrorOncePerFrame() {
+    UseLoop();
+    CCommTestDlg& dlg = Open();
+    Start(2048, 50);
+    QVERIFY(QTest::qWaitFor([&] { return dlg.m_dwSendCount >= 1; }, kDeadlineMs));
+    GetComPort(1).Close();
+    QVERIFY(QTest::qWaitFor([&] { return m_messages.Count() >= 3; }, kDeadlineMs));
+    QVERIFY(SendFrames(dlg.m_dwSendCount));
+    // Only the frames after the close failed, each with one box.
+    QVERIFY(m_messages.Count() <= dlg.m_dwSendCount);
+    for (const std::string& text : m_messages.TextsUtf8())
+        QCOMPARE(QString::fromStdString(text), U(u8"　Write Block Error　！！　"));
+    QVERIFY(dlg.isVisible());
 }
 
 QTEST_MAIN(CommTestDlgTest)
