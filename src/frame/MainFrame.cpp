@@ -3,6 +3,7 @@
 #include "base/Cp932.h"
 #include "base/MessageBoxService.h"
 #include "frame/ComParamBar.h"
+#include "frame/CommTestCommand.h"
 #include "frame/FrameStatusBar.h"
 #include "frame/FrameToolBar.h"
 #include "port/ComPort.h"
@@ -406,8 +407,8 @@ void CMainFrame::RegisterDialogCommands() {
         }
         ui.SetCheck(m_pSendDlg && IsSendDlgShown());
     });
-    // Their dialogs come with later parts; until then the state rule holds
-    // and the items stay disabled for want of a handler.
+    RegisterCommTestCommand(*this);
+    // A dialog still to come keeps its item disabled for want of a handler.
     for (int id : {ID_COMM_TEST, ID_FILE_TRANSFER}) {
         m_frameCommands.OnUpdate(id, [this, id](CmdUI& ui) {
             const bool handled = m_frameCommands.HasHandler(id);

@@ -130,6 +130,9 @@ public:
     // Opens or hides the modeless dialogs (the commands 32773 and 32774).
     void OnCtrlDlg();
     void OnSendDlg();
+    // Shows "このポートは有効ではありません　！！  " and answers true when the
+    // main port is not open (the dialog commands' first check).
+    bool RefuseClosedMainPort() const;
     // The dialogs, nullptr until first opened and after the frame closed.
     CCtrlCodeDlg* CtrlDlg() const;
     CSendDlg* SendDlg() const;
@@ -167,7 +170,6 @@ private:
     void AddMenuItem(QMenu* menu, int id);
     void ToggleBar(QWidget* bar);
     void ActivateOtherPane();
-    bool RefuseClosedMainPort() const;
     void DestroyDialogs();
     void StopThreads();
     QString DroppedFile(const QMimeData* mime) const;

@@ -90,7 +90,7 @@ CTxComView::CTxComView(QWidget* parent) : CEditView(parent) {
     SetInputAcceptsOnlyCp932(true);
     m_sink = std::make_unique<PaneDisplaySink>(this);
     SetDisplaySink(DisplayPane::Send, m_sink.get());
-    m_sendQueue = std::make_unique<SendQueue>();
+    m_sendQueue = std::make_shared<SendQueue>();
     RegisterCommands();
 }
 

@@ -79,6 +79,9 @@ public:
     // waiting and without a status text (the control-code dialog's direct
     // send). A failed write is not reported.
     void SendDirect(BYTE code);
+    // The view's sender thread, for other writers of the main port that must
+    // keep their bytes in order with the sends (the communication test).
+    std::shared_ptr<SendQueue> Sender() const { return m_sendQueue; }
 
     // The HEX display command and its state rule (line monitor mode only);
     // ShowSelectionHex (receive/HexDispDlg.h) runs it.
@@ -112,7 +115,7 @@ private:
     BOOL m_bCtrlCode = 1;
     BOOL m_bCrSend = 0;
     std::unique_ptr<PaneDisplaySink> m_sink;
-    std::unique_ptr<SendQueue> m_sendQueue;
+    std::shared_ptr<SendQueue> m_sendQueue;
     int m_lateReports = 0; // reports handed to the event queue, not yet shown
     bool m_bClosing = false;
 };
