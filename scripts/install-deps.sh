@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ pkg-config clang-format
+    cmake ninja-build g++ pkg-config clang-format dpkg-dev file
     qt6-base-dev qt6-base-dev-tools
     libsimpleini-dev libpulse-dev
     libgtest-dev libgmock-dev libbenchmark-dev
