@@ -4,6 +4,7 @@
 #include "MessageRecorder.h"
 #include "PtyIo.h"
 #include "PtyPair.h"
+#include "RecordingPortEvents.h"
 #include "Ser2Net.h"
 
 #include "port/ComPort.h"
@@ -145,6 +146,7 @@ protected:
     }
 
     test::MessageRecorder m_recorder;
+    test::RecordingPortEvents m_events;
     PtyPair m_pty;
     std::unique_ptr<Ser2Net> m_server;
     CComPort m_port;
@@ -176,17 +178,20 @@ TEST_P(RemotePortTest, ReadEndsByItsTimeOutWhenTheLineIsQuiet) {
     EXPECT_EQ(Near(3), "abc");
 }
 
-TEST_P(RemotePortTest, ServerGoneFailsTheCallsAndAFreshOpenWorksWhenItIsBack) {
+TEST_P(RemotePortTest, DroppedConnectionIsMadeAgainWhenTheServerIsBack) {
     m_server->Stop();
     char c = 0;
     size_t done = 0;
     EXPECT_FALSE(m_port.ReadBlock(&c, 1, &done));
     EXPECT_EQ(m_port.LastError().err, EIO);
     EXPECT_FALSE(m_port.WaitForData(20)); // gone: not readable, and no spin
-    m_port.Close();
+    ASSERT_EQ(m_events.WaitFor(1).size(), 1u);
+    EXPECT_TRUE(m_port.IsOpen());
 
     ASSERT_TRUE(m_server->Start());
-    ASSERT_TRUE(m_port.Open(kPort)) << m_port.LastError().message;
+    const auto events = m_events.WaitFor(2);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1], "back COM6 " + m_server->Url());
     // A raw server opens its device when a client connects and says nothing
     // when it is ready: a byte through it shows it is.
     ASSERT_TRUE(m_port.WriteBlock("!", 1));
