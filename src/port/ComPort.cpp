@@ -4,7 +4,10 @@
 #include "base/MessageBoxService.h"
 #include "port/PortConfigDialog.h"
 #include "port/PortDevice.h"
+#include "port/PortEvents.h"
 #include "port/PortMap.h"
+#include "port/PortRevival.h"
+#include "port/RemoteUrl.h"
 
 #include <algorithm>
 #include <array>
@@ -161,6 +164,79 @@ void CComPort::SetLastError(PortError error) const {
     m_lastError = std::move(error);
 }
 
+namespace {
+
+bool DeviceGone(const PortError& error) {
+    return error.kind == PortErrorKind::OsError &&
+           (error.err == EIO || error.err == ENXIO || error.err == ENODEV);
+}
+
+} // namespace
+
+void CComPort::Failed(const PortError& error) {
+    SetLastError(error);
+    if (DeviceGone(error)) {
+        NoteLost(error.message);
+    }
+}
+
+void CComPort::NoteLost(const std::string& reason) {
+    std::string device;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_lost || !m_hCom || m_devicePath == PORT_LOOP) {
+            return;
+        }
+        m_lost = true;
+        device = m_devicePath;
+        const bool remote = RemoteUrl::LooksRemote(m_devicePath);
+        m_revival = std::make_unique<PortRevival>([this] { return Revive(); }, remote);
+    }
+    if (PortEventSink* sink = GetPortEventSink()) {
+        sink->PortLost(m_wPortNo, device, reason);
+    }
+}
+
+bool CComPort::Revive() {
+    std::unique_lock openClose(m_openCloseMutex, std::try_to_lock);
+    if (!openClose.owns_lock()) {
+        return false; // an Open or Close is under way; try again later
+    }
+    std::shared_ptr<PortDevice> old;
+    std::string identity;
+    {
+        std::lock_guard lock(m_mutex);
+        old = m_hCom;
+        identity = m_identity;
+    }
+    if (!old) {
+        return true;
+    }
+    // The gone device is released once, on the first attempt; the calls of
+    // other threads then fail at once instead of on the dead descriptor.
+    PortError error;
+    old->Close(error);
+    auto device = OpenPortDevice(identity, m_wPortNo, error);
+    if (!device) {
+        return false;
+    }
+    device->Apply(m_commConfig.dcb, error);
+    device->SetTimeouts(m_timeouts, error);
+    device->SetLine(ModemLine::Rts, m_bRts == 1, error);
+    device->SetLine(ModemLine::Dtr, m_bDtr == 1, error);
+    std::string path;
+    {
+        std::lock_guard lock(m_mutex);
+        m_hCom = std::move(device);
+        m_lost = false;
+        path = m_devicePath;
+    }
+    if (PortEventSink* sink = GetPortEventSink()) {
+        sink->PortBack(m_wPortNo, path);
+    }
+    return true;
+}
+
 PortError CComPort::LastError() const {
     std::lock_guard lock(m_mutex);
     return m_lastError;
@@ -205,6 +281,7 @@ BOOL CComPort::Open(WORD n) {
         }
         std::lock_guard lock(m_mutex);
         m_devicePath = path;
+        m_identity = StableDevicePath(path);
         if (device) {
             m_hCom = std::move(device);
             m_lastError = PortError{};
@@ -223,6 +300,14 @@ BOOL CComPort::Open(WORD n) {
 }
 
 BOOL CComPort::Close() {
+    // A revival under way ends first: its attempt takes the open/close lock.
+    std::unique_ptr<PortRevival> revival;
+    {
+        std::lock_guard lock(m_mutex);
+        revival = std::move(m_revival);
+        m_lost = false;
+    }
+    revival.reset();
     std::lock_guard openClose(m_openCloseMutex);
     std::shared_ptr<PortDevice> device = Device();
     if (!device) {
@@ -254,11 +339,11 @@ BOOL CComPort::Purge() {
     if (device->Purge(PurgeWhich::Rx, error)) {
         return 1;
     }
-    SetLastError(error);
+    Failed(error);
     if (device->Purge(PurgeWhich::Tx, error)) {
         return 1;
     }
-    SetLastError(error);
+    Failed(error);
     return 0;
 }
 
@@ -271,7 +356,7 @@ BOOL CComPort::SetState() {
     }
     PortError error;
     if (!device->Apply(m_commConfig.dcb, error)) {
-        SetLastError(error);
+        Failed(error);
         return 0;
     }
     return 1;
@@ -286,7 +371,7 @@ BOOL CComPort::SetTimeouts() {
     }
     PortError error;
     if (!device->SetTimeouts(m_timeouts, error)) {
-        SetLastError(error);
+        Failed(error);
         return 0;
     }
     return 1;
@@ -359,7 +444,7 @@ WORD CComPort::GetInQueueCount() {
     PortError error;
     const bool ok = device && device->QueueStatus(stat, errors, error);
     if (device && !ok) {
-        SetLastError(error);
+        Failed(error);
         stat = COMSTAT{};
     }
     // Saturate rather than cut: a count cut to 16 bits could read 0 with
@@ -446,7 +531,7 @@ BOOL CComPort::Write(PortDevice& device, const void* p, size_t n, size_t* pDone)
         *pDone = done;
     }
     if (!ok) {
-        SetLastError(error);
+        Failed(error);
     }
     return ok ? 1 : 0;
 }
@@ -459,7 +544,7 @@ BOOL CComPort::Read(PortDevice& device, void* p, size_t n, size_t* pDone) {
         *pDone = done;
     }
     if (!ok) {
-        SetLastError(error);
+        Failed(error);
     }
     return ok ? 1 : 0;
 }
@@ -482,7 +567,7 @@ BOOL CComPort::SetRts(BOOL on) {
     }
     PortError error;
     if (!device->SetLine(ModemLine::Rts, on == 1, error)) {
-        SetLastError(error);
+        Failed(error);
         return 0;
     }
     return 1;
@@ -497,7 +582,7 @@ BOOL CComPort::SetDtr(BOOL on) {
     }
     PortError error;
     if (!device->SetLine(ModemLine::Dtr, on == 1, error)) {
-        SetLastError(error);
+        Failed(error);
         return 0;
     }
     return 1;
@@ -508,7 +593,7 @@ void CComPort::ReadModemStatus() {
     if (std::shared_ptr<PortDevice> device = Device()) {
         PortError error;
         if (!device->GetModemStatus(bits, error)) {
-            SetLastError(error);
+            Failed(error);
             bits = 0;
         }
     }

@@ -21,6 +21,11 @@
 // thread's ReadBlock/WriteBlock. New code should use the count-carrying forms
 // WriteBlock(p, n) / ReadBlock(p, n).
 //
+// A device that goes away while open (hang-up, EIO, ENXIO; a dropped server
+// connection) is released once and looked for again in the background; the
+// port stays open meanwhile (its calls fail), and when the device returns it
+// is reopened with the stored settings. PortEvents.h tells the operator.
+//
 // Port numbers outside 1..24: GetComPort returns a separate dummy port that can
 // never be opened (its Open fails with the same messages as a missing device),
 // so no lookup ever reaches memory outside the table.
@@ -38,6 +43,7 @@
 namespace ruvo {
 
 class PortDevice;
+class PortRevival;
 
 class CComPort {
 public:
@@ -119,6 +125,11 @@ protected:
 
 private:
     std::shared_ptr<PortDevice> Device() const;
+    // A device call failed: keeps the reason and, when the device has gone
+    // away, starts bringing the port back (PortRevival).
+    void Failed(const PortError& error);
+    void NoteLost(const std::string& reason);
+    bool Revive();
     void SetLastError(PortError error) const;
     void ShowOpenError(WORD n) const;
     BOOL Write(PortDevice& device, const void* p, size_t n, size_t* pDone);
@@ -131,6 +142,9 @@ private:
     mutable std::mutex m_mutex;  // guards m_hCom, m_devicePath, m_comStat, m_dwErrors, m_lastError
     std::shared_ptr<PortDevice> m_hCom;
     std::string m_devicePath;
+    std::string m_identity; // what a returning device is found by (StableDevicePath)
+    bool m_lost = false;    // the device went away; m_revival brings it back
+    std::unique_ptr<PortRevival> m_revival;
     std::atomic<WORD> m_wPortNo{1};
     std::atomic<BOOL> m_bCts{0}, m_bCtsPrev{0};
     std::atomic<BOOL> m_bDsr{0}, m_bDsrPrev{0};

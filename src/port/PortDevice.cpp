@@ -1,6 +1,7 @@
 #include "port/PortDevice.h"
 
 #include "port/LoopDevice.h"
+#include "port/NetworkDevice.h"
 #include "port/PosixSerialDevice.h"
 
 namespace ruvo {
@@ -51,6 +52,9 @@ bool ValidateDcb(const DCB& dcb, PortError& error) {
 std::unique_ptr<PortDevice> OpenPortDevice(const std::string& path, WORD comNo, PortError& error) {
     if (path == "loop") {
         return LoopDevice::Open(comNo, error);
+    }
+    if (RemoteUrl::LooksRemote(path)) {
+        return OpenNetworkDevice(path, error);
     }
     return PosixSerialDevice::Open(path, error);
 }

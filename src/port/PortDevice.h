@@ -1,7 +1,7 @@
 #pragma once
-// The device behind an open port: a POSIX tty (PosixSerialDevice) or the
-// built-in loopback plug (LoopDevice). CComPort drives every back end through
-// this interface.
+// The device behind an open port: a POSIX tty (PosixSerialDevice), the
+// built-in loopback plug (LoopDevice) or a serial server's port
+// (NetworkDevice). CComPort drives every back end through this interface.
 //
 // Every member is safe to call from several threads at once. Close wakes the
 // calls blocked in Read, Write and WaitReadable (they fail), waits for them to
@@ -53,8 +53,9 @@ public:
 };
 
 // Opens the device named by a port map path: "loop" gives a loopback plug of
-// its own for COM number comNo (one open per number at a time); anything else
-// is a tty device path. nullptr on failure, with error filled.
+// its own for COM number comNo (one open per number at a time);
+// "tcp://host:port" and "rfc2217://host:port" a serial server's port; anything
+// else is a tty device path. nullptr on failure, with error filled.
 std::unique_ptr<PortDevice> OpenPortDevice(const std::string& path, WORD comNo, PortError& error);
 
 // Checks the DCB fields against what the back ends can apply: ranges, the

@@ -1,5 +1,7 @@
 #include "port/PortMap.h"
 
+#include "port/RemoteUrl.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -199,6 +201,25 @@ std::string PortMap::Describe(WORD n) const {
 PortMap& GetPortMap() {
     static PortMap map;
     return map;
+}
+
+std::string StableDevicePath(const std::string& path, const std::string& byIdDir) {
+    if (path.empty() || path == PORT_LOOP || RemoteUrl::LooksRemote(path)) {
+        return path;
+    }
+    std::error_code ec;
+    const auto device = std::filesystem::canonical(path, ec);
+    if (ec) {
+        return path;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(byIdDir, ec)) {
+        std::error_code linkEc;
+        if (entry.is_symlink(linkEc) &&
+            std::filesystem::canonical(entry.path(), linkEc) == device && !linkEc) {
+            return entry.path().string();
+        }
+    }
+    return path;
 }
 
 } // namespace ruvo

@@ -59,6 +59,13 @@ private:
 std::vector<std::string> ScanSerialDevices(const std::string& devDir = "/dev",
                                            const std::string& sysTtyDir = "/sys/class/tty");
 
+// What a device is found by again after it went away and came back: the
+// byIdDir link (udev's /dev/serial/by-id names, stable across replugging and
+// renumbering) that leads to the device, else the path itself. loop and
+// remote ports are their own names.
+std::string StableDevicePath(const std::string& path,
+                             const std::string& byIdDir = "/dev/serial/by-id");
+
 // Natural order of device names: digit runs compare by value.
 bool DeviceNameLess(const std::string& a, const std::string& b);
 

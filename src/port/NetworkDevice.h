@@ -1,0 +1,124 @@
+#pragma once
+// A serial server's port as a port: "tcp://host:port" carries raw bytes,
+// "rfc2217://host:port" speaks Telnet with the COM-PORT-OPTION (RFC 2217), so
+// line settings, RTS and DTR, purges and the modem lines reach the server's
+// device.
+//
+// One I/O thread per open port owns the socket: it reads into a receive
+// buffer (bounded; a full buffer stops reading, so TCP holds the server back
+// as flow control would), writes what callers queued, and answers the
+// server's negotiation. Callers wait on a condition variable, never on the
+// socket, so reads, writes and configuration of several threads never block
+// each other and Close ends every wait at once.
+//
+// Reads follow the COMMTIMEOUTS rules (ReadTimer). A write counts bytes only
+// once they have left for the server, and honours the write time-outs.
+// Apply on an rfc2217 port sends baud rate, data size, parity, stop size, flow
+// control and the DTR and RTS levels and succeeds only when the server
+// confirms every one within a few seconds; on a tcp port the line cannot be
+// changed, so Apply keeps the values and succeeds, and the modem lines read 0.
+// A connection the server closes or resets marks the port gone: every later
+// call fails with EIO and WaitReadable sleeps its bound.
+//
+// One open per server port within the program, as for a device.
+
+#include "port/PortDevice.h"
+#include "port/RemoteUrl.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ruvo {
+
+class TelnetCodec;
+struct ComPortCommand;
+
+class NetworkDevice final : public PortDevice {
+public:
+    static constexpr size_t kReceiveLimit = 1 << 20;
+    static constexpr size_t kSendLimit = 64 << 10;
+    static constexpr int kAnswerMs = 3000;
+
+    // name is the port map's text, for messages.
+    static std::unique_ptr<NetworkDevice> Open(const RemoteUrl& url, const std::string& name,
+                                               PortError& error);
+    ~NetworkDevice() override;
+
+    bool Apply(const DCB& dcb, PortError& error) override;
+    bool SetTimeouts(const COMMTIMEOUTS& timeouts, PortError& error) override;
+    bool Read(void* p, size_t n, size_t& done, PortError& error) override;
+    bool Write(const void* p, size_t n, size_t& done, PortError& error) override;
+    bool QueueStatus(COMSTAT& stat, DWORD& errors, PortError& error) override;
+    bool Purge(PurgeWhich which, PortError& error) override;
+    bool SetLine(ModemLine line, bool on, PortError& error) override;
+    bool GetModemStatus(DWORD& bits, PortError& error) override;
+    bool WaitReadable(int ms) override;
+    bool Close(PortError& error) override;
+
+private:
+    class Call;
+    class Protocol;
+
+    NetworkDevice(const RemoteUrl& url, std::string name, int fd, int wakeFd);
+
+    bool Enter();
+    void Leave();
+    bool Usable(const Call& call, PortError& error) const;
+    void Wake() const;
+    void IoLoop();
+    void ReceiveFromSocket();
+    void SendToSocket();
+    void HangUp(const std::string& reason);
+    bool Exchange(const std::vector<ComPortCommand>& commands, PortError& error);
+    bool WaitForComPortOption(std::unique_lock<std::mutex>& lock, PortError& error);
+
+    // Callbacks of the Telnet layer, with m_mutex held.
+    void OnData(const char* bytes, size_t n);
+    void OnSend(const char* bytes, size_t n);
+    void OnAgreed(std::uint8_t option, bool yes);
+    void OnSubnegotiation(std::uint8_t option, const std::string& payload);
+
+    const RemoteUrl m_url;
+    const std::string m_name;
+    const int m_fd;
+    const int m_wakeFd;
+
+    mutable std::mutex m_mutex; // everything below
+    std::condition_variable m_changed;
+    int m_active = 0;
+    bool m_closing = false;
+    bool m_closed = false;
+    bool m_hungUp = false;
+    std::string m_hangUpReason;
+    std::unique_ptr<TelnetCodec> m_telnet; // rfc2217 only
+    std::unique_ptr<Protocol> m_protocol;  // the Telnet layer's sink
+    std::optional<bool> m_comPortAgreed;   // rfc2217: the server's DO / DONT
+    std::string m_received;                // user data not yet read
+    std::string m_outgoing;                // bytes for the socket, from m_outHead on
+    size_t m_outHead = 0;
+    std::uint64_t m_queuedTotal = 0; // bytes ever put into m_outgoing
+    std::uint64_t m_sentTotal = 0;   // bytes ever written to the socket
+    const std::vector<ComPortCommand>* m_awaiting = nullptr;
+    std::vector<std::optional<std::string>> m_answers;
+    DWORD m_modemBits = 0;
+    DWORD m_lineErrors = 0;
+    COMMTIMEOUTS m_timeouts;
+    DCB m_dcb;
+
+    std::mutex m_readMutex;   // one reader at a time
+    std::mutex m_writeMutex;  // one writer at a time: blocks never interleave
+    std::mutex m_configMutex; // one configuration exchange at a time
+    std::thread m_io;
+};
+
+// Opens a remote port by its port map name (RemoteUrl::LooksRemote); a
+// malformed name fails with a caller error.
+std::unique_ptr<PortDevice> OpenNetworkDevice(const std::string& name, PortError& error);
+
+} // namespace ruvo
