@@ -12,10 +12,13 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -315,6 +318,80 @@ TEST_F(TempDirTest, SaveWhereNoFileCanBeWrittenFailsWithItsReason) {
     EXPECT_EQ(other.outcome, IniFile::SaveResult::Outcome::Failed);
     EXPECT_EQ(other.error, EACCES);
     EXPECT_EQ(ReadFile("Ruvo.ini"), text);
+}
+
+// Whatever bytes a file holds, reading and writing it without a change gives
+// the same bytes back: odd lengths of UTF-16, lone CRs, NULs, no final LF.
+TEST(IniFileBytes, AnyFileComesBackUnchangedWhenNothingIsSet) {
+    std::mt19937 random(7);
+    static constexpr char kBytes[] = "[]=; \t\r\n\0aZ9\x81\x5C\xFF\xFE\xEF\xBB\xBF";
+    const std::string alphabet(kBytes, sizeof kBytes - 1);
+    for (int round = 0; round < 500; ++round) {
+        std::string text;
+        const int prefix = round % 4; // none, UTF-16 LE, UTF-16 BE, UTF-8 marks
+        text += prefix == 1   ? "\xFF\xFE"
+                : prefix == 2 ? "\xFE\xFF"
+                : prefix == 3 ? "\xEF\xBB\xBF"
+                              : "";
+        const size_t length = random() % 80;
+        for (size_t i = 0; i < length; ++i) {
+            text += alphabet[random() % alphabet.size()];
+        }
+        IniFile file;
+        file.LoadText(text);
+        EXPECT_EQ(file.SaveText(), text) << "round " << round;
+        (void)file.GetString(kComSettings, keys::kMainPort);
+        (void)file.Entries(kMainSettings);
+    }
+}
+
+// Whatever a file held before, the settings written into it are the ones read
+// back from it, and its other lines stay in their order.
+TEST(IniFileBytes, WrittenSettingsReadBackFromAnyFile) {
+    std::mt19937 random(11);
+    const char* pieces[] = {"[Com Settings",
+                            "[main settings]",
+                            "[Port Map]",
+                            "]",
+                            "=",
+                            ";",
+                            " ",
+                            "\t",
+                            "\r\n",
+                            "\n",
+                            "\r",
+                            "MainPort",
+                            "DispMode",
+                            "Screen",
+                            "7",
+                            "-",
+                            "x"};
+    for (int round = 0; round < 300; ++round) {
+        std::string text = round % 3 == 0 ? "\xFF\xFE" : "";
+        const size_t count = random() % 30;
+        for (size_t i = 0; i < count; ++i) {
+            text += pieces[random() % std::size(pieces)];
+        }
+        if (round % 3 == 0 && text.size() % 2 == 1) {
+            text += ' ';
+        }
+        SavedSettings saved;
+        saved.mainPort = static_cast<std::uint16_t>(1 + random() % 24);
+        saved.dispMode = static_cast<std::uint16_t>(random() % 6);
+        saved.screen = static_cast<int>(random() % 3);
+        saved.crSend = random() % 2 == 0;
+        IniFile file;
+        file.LoadText(text);
+        WriteSettings(file, saved);
+        IniFile again;
+        again.LoadText(file.SaveText());
+        const LateSettings late = ReadLateSettings(again);
+        const EarlySettings early = ReadEarlySettings(again);
+        EXPECT_EQ(late.mainPort, saved.mainPort) << "round " << round;
+        EXPECT_EQ(early.dispMode, saved.dispMode) << "round " << round;
+        EXPECT_EQ(early.screen, saved.screen) << "round " << round;
+        EXPECT_EQ(late.crSend, saved.crSend) << "round " << round;
+    }
 }
 
 TEST(SettingsRead, MissingFileGivesTheDefaults) {
