@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config clang-format dpkg-dev file
     qt6-base-dev qt6-base-dev-tools
-    libsimpleini-dev libpulse-dev libtelnet-dev libudev-dev
+    libpulse-dev libtelnet-dev libudev-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipafont-gothic xdg-utils
     xvfb xauth x11-utils imagemagick socat ser2net

@@ -29,6 +29,7 @@
 #include <QStringEncoder>
 
 #include <cstdio>
+#include <cstring>
 
 namespace ruvo {
 
@@ -57,6 +58,11 @@ std::string PathToCp932(const QString& path) {
 QString PathFromCp932(const std::string& bytes) {
     QStringDecoder decoder("windows-31j");
     return decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+std::string SettingsNotSavedText(const std::string& path, int error) {
+    return Cp932(u8"設定ファイルを保存できません　！！　\r\n") + Utf8ToCp932(path) + "\r\n" +
+           std::strerror(error);
 }
 
 IniFile LoadSettingsFile(const std::string& path) {
@@ -278,10 +284,15 @@ void CRuvoApp::SaveSettings() {
         saved.ctrlDlgShown = m_frame->IsCtrlDlgShown();
         saved.ctrlDirectSend = m_frame->IsCtrlDirectSend();
     }
-    UpdateSettingsFile(m_settingsPath, [&](IniFile& file) {
+    const IniFile::SaveResult result = UpdateSettingsFile(m_settingsPath, [&](IniFile& file) {
         WriteSettings(file, saved);
         m_recentFiles.WriteTo(file);
     });
+    // A read-only file is the owner's way of keeping the settings as they are;
+    // any other failure loses the changes, and the operator must know.
+    if (result.outcome == IniFile::SaveResult::Outcome::Failed) {
+        AppMessageBox(SettingsNotSavedText(m_settingsPath, result.error));
+    }
 }
 
 // ---------------------------------------------------------------- commands

@@ -347,8 +347,9 @@ void CMainFrame::RegisterViewCommands() {
     for (const auto& [id, mode] : kDispModes) {
         const WORD value = mode;
         m_frameCommands.On(id, [this, value] { SetDispMode(value); });
-        m_frameCommands.OnUpdate(
-            id, [value](CmdUI& ui) { ui.SetCheck(GetMainChannel().GetDispMode() == value); });
+        m_frameCommands.OnUpdate(id, [value](CmdUI& ui) {
+            ui.SetCheck(ShownDispMode(GetMainChannel().GetDispMode()) == value);
+        });
     }
     m_frameCommands.On(ID_MAIN_CLEAR, [this] { ClearMainWindow(); });
     m_frameCommands.OnUpdate(ID_MAIN_CLEAR, [this](CmdUI& ui) {

@@ -3,6 +3,7 @@
 #include "port/ReadTimer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <set>
 #include <string>
@@ -123,40 +124,52 @@ bool LoopDevice::Write(const void* p, size_t n, size_t& done, PortError& error) 
     done = 0;
     std::lock_guard writer(m_writeMutex);
     std::unique_lock lock(m_mutex);
+    const WriteTimer timer(m_timeouts, n, Clock::now());
     const auto* bytes = static_cast<const std::uint8_t*>(p);
     while (done < n) {
         if (m_closed) {
             return ClosedError(error);
         }
-        // CTS is wired to RTS: with CTS output flow the plug stops us while
-        // our own RTS is down (handshake: while the buffer is full).
-        if (m_dcb.fOutxCtsFlow && !RtsLevel()) {
-            m_changed.wait(lock);
+        const size_t room = RoomLocked();
+        if (room == 0) {
+            if (!WaitForRoom(lock, timer)) {
+                error = MakeOsError(ETIMEDOUT, LoopName(m_comNo) + ": writing");
+                return false;
+            }
             continue;
         }
-        size_t room = kBufferSize - std::min(kBufferSize, m_buffer.size());
-        size_t put = n - done;
-        if (m_dcb.fOutxCtsFlow && m_dcb.fRtsControl == RTS_CONTROL_HANDSHAKE) {
-            put = std::min(put, room);
-        }
-        const size_t kept = std::min(put, room);
-        m_buffer.insert(m_buffer.end(), bytes + done, bytes + done + kept);
-        if (kept < put) {
-            m_errors |= CE_RXOVER;
-        }
+        const size_t put = std::min(n - done, room);
+        m_buffer.insert(m_buffer.end(), bytes + done, bytes + done + put);
         done += put;
         m_changed.notify_all();
     }
     return true;
 }
 
+size_t LoopDevice::RoomLocked() const {
+    // CTS is wired to RTS: with CTS output flow the plug stops us while our
+    // own RTS is down (handshake: while the buffer is full).
+    if (m_dcb.fOutxCtsFlow && !RtsLevel()) {
+        return 0;
+    }
+    return kBufferSize - std::min(kBufferSize, m_buffer.size());
+}
+
+bool LoopDevice::WaitForRoom(std::unique_lock<std::mutex>& lock, const WriteTimer& timer) {
+    auto ready = [this] { return m_closed || RoomLocked() > 0; };
+    if (!timer.Bounded()) {
+        m_changed.wait(lock, ready);
+        return true;
+    }
+    return m_changed.wait_until(lock, timer.Deadline(), ready);
+}
+
 bool LoopDevice::QueueStatus(COMSTAT& stat, DWORD& errors, PortError& error) {
     stat = COMSTAT{};
+    // Nothing is ever lost on the plug: no line errors to report.
+    errors = 0;
     std::lock_guard lock(m_mutex);
-    errors = m_errors;
-    m_errors = 0;
     if (m_closed) {
-        errors = 0;
         return ClosedError(error);
     }
     stat.cbInQue = static_cast<DWORD>(m_buffer.size());

@@ -6,14 +6,17 @@
 // steer the lines: DTR and RTS follow their control modes, RTS handshake keeps
 // RTS up while the receive buffer has room. With CTS output flow on, a writer
 // waits while CTS is down, as on a real plug (until RTS rises or the port
-// closes). The receive buffer holds 1 MiB; bytes beyond that are lost and
-// reported as CE_RXOVER, like an overrun of a real driver.
+// closes). The receive buffer holds 1 MiB. A write never loses bytes: like a
+// write to a cable whose far end holds off, it waits while the buffer is full
+// until a reader makes room, the write time-out (WriteTimer) runs out or the
+// port closes; a write that ends early fails and counts only what went in.
 //
 // One open per COM number at a time, like an exclusive device. Reads follow
 // the COMMTIMEOUTS rules (ReadTimer) on a condition variable; Close wakes and
 // fails every blocked call.
 
 #include "port/PortDevice.h"
+#include "port/WriteTimer.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -45,6 +48,10 @@ private:
     explicit LoopDevice(WORD comNo) : m_comNo(comNo) {}
     bool RtsLevel() const; // RTS as the plug sees it (mutex held)
     bool ClosedError(PortError& error) const;
+    size_t RoomLocked() const; // bytes a writer may add now (mutex held)
+    // Waits until a writer may add bytes or the port closes; false when the
+    // write time-out ran out first.
+    bool WaitForRoom(std::unique_lock<std::mutex>& lock, const WriteTimer& timer);
 
     const WORD m_comNo;
     mutable std::mutex m_mutex;
@@ -57,7 +64,6 @@ private:
     bool m_rts = false;
     bool m_dtr = false;
     bool m_closed = false;
-    DWORD m_errors = 0;
 };
 
 } // namespace ruvo

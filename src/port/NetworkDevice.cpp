@@ -4,6 +4,7 @@
 #include "port/ReadTimer.h"
 #include "port/TcpConnector.h"
 #include "port/TelnetCodec.h"
+#include "port/WriteTimer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -34,14 +35,6 @@ bool Reserve(const std::string& endpoint) {
 void Release(const std::string& endpoint) {
     std::lock_guard lock(g_openMutex);
     g_open.erase(endpoint);
-}
-
-Clock::time_point WriteDeadline(const COMMTIMEOUTS& timeouts, size_t n, bool& bounded) {
-    const unsigned long long totalMs =
-        static_cast<unsigned long long>(timeouts.WriteTotalTimeoutMultiplier) * n +
-        timeouts.WriteTotalTimeoutConstant;
-    bounded = totalMs != 0;
-    return Clock::now() + std::chrono::milliseconds(std::min(totalMs, 1ULL << 40));
 }
 
 } // namespace
@@ -502,8 +495,7 @@ bool NetworkDevice::Write(const void* p, size_t n, size_t& done, PortError& erro
     }
     std::lock_guard writer(m_writeMutex);
     std::unique_lock lock(m_mutex);
-    bool bounded = false;
-    const Clock::time_point deadline = WriteDeadline(m_timeouts, n, bounded);
+    const WriteTimer timer(m_timeouts, n, Clock::now());
     const auto* bytes = static_cast<const char*>(p);
     constexpr size_t kChunk = 16 << 10;
     while (done < n) {
@@ -521,8 +513,8 @@ bool NetworkDevice::Write(const void* p, size_t n, size_t& done, PortError& erro
         // The chunk counts once it has left for the server.
         const std::uint64_t mark = m_queuedTotal;
         const auto sent = [&] { return m_sentTotal >= mark || m_hungUp || m_closing; };
-        if (bounded) {
-            m_changed.wait_until(lock, deadline, sent);
+        if (timer.Bounded()) {
+            m_changed.wait_until(lock, timer.Deadline(), sent);
         } else {
             m_changed.wait(lock, sent);
         }

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace ruvo {
 
@@ -26,6 +27,19 @@ bool LegacyUartPresent(const std::string& sysTtyDir, const std::string& name) {
     std::ifstream type(sysTtyDir + "/" + name + "/type");
     int value = 0;
     return type && (type >> value) && value != 0;
+}
+
+// The ttys the kernel writes its console to ("tty0 ttyS0" for console=tty0
+// console=ttyS0). Such a port carries the machine's own messages and, when a
+// login runs on it, a shell: it is no line for the operator's devices.
+std::set<std::string> ActiveConsoles(const std::string& sysTtyDir) {
+    std::ifstream active(sysTtyDir + "/console/active");
+    std::set<std::string> names;
+    std::string name;
+    while (active >> name) {
+        names.insert(name);
+    }
+    return names;
 }
 
 } // namespace
@@ -79,11 +93,12 @@ bool DeviceNameLess(const std::string& a, const std::string& b) {
 
 std::vector<std::string> ScanSerialDevices(const std::string& devDir,
                                            const std::string& sysTtyDir) {
+    const std::set<std::string> consoles = ActiveConsoles(sysTtyDir);
     std::vector<std::string> names;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(devDir, ec)) {
         const std::string name = entry.path().filename().string();
-        if (entry.is_directory(ec)) {
+        if (entry.is_directory(ec) || consoles.count(name) != 0) {
             continue;
         }
         if ((name.rfind("ttyUSB", 0) == 0 && IsDigits(name.substr(6))) ||

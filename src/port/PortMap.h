@@ -55,7 +55,8 @@ private:
 
 // Serial devices of this machine: devDir/ttyUSB*, devDir/ttyACM*, and
 // devDir/ttyS* only where sysTtyDir/ttySN/type names a real UART (not 0).
-// Paths are devDir + "/" + name, naturally sorted.
+// A device named in sysTtyDir/console/active (the kernel's console) is left
+// out. Paths are devDir + "/" + name, naturally sorted.
 std::vector<std::string> ScanSerialDevices(const std::string& devDir = "/dev",
                                            const std::string& sysTtyDir = "/sys/class/tty");
 

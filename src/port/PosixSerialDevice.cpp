@@ -5,6 +5,7 @@
 
 #include "port/PosixLineSettings.h"
 #include "port/ReadTimer.h"
+#include "port/WriteTimer.h"
 
 #include <cerrno>
 #include <chrono>
@@ -278,13 +279,7 @@ bool PosixSerialDevice::Write(const void* p, size_t n, size_t& done, PortError& 
         std::lock_guard lock(m_configMutex);
         timeouts = m_timeouts;
     }
-    const unsigned long long totalMs =
-        static_cast<unsigned long long>(timeouts.WriteTotalTimeoutMultiplier) * n +
-        timeouts.WriteTotalTimeoutConstant;
-    const bool bounded = totalMs != 0;
-    const Clock::time_point deadline =
-        Clock::now() + std::chrono::milliseconds(
-                           static_cast<long long>(totalMs < (1ULL << 40) ? totalMs : (1ULL << 40)));
+    const WriteTimer timer(timeouts, n, Clock::now());
     const auto* bytes = static_cast<const std::uint8_t*>(p);
     while (done < n) {
         const ssize_t r = ::write(m_fd, bytes + done, n - done);
@@ -299,7 +294,7 @@ bool PosixSerialDevice::Write(const void* p, size_t n, size_t& done, PortError& 
             error = Fail(errno, "writing");
             return false;
         }
-        const int wait = bounded ? RemainingMs(deadline) : -1;
+        const int wait = timer.RemainingMs(Clock::now());
         if (wait == 0) {
             error = MakeOsError(ETIMEDOUT, m_path + ": writing");
             return false;

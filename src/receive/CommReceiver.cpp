@@ -14,11 +14,11 @@ void CCommReceiver::Begin() {
     if (DisplaySink* sink = Sink()) {
         sink->SetTextLimit(m_limit);
     }
-    m_seenDispMode = m_channel.GetDispMode();
+    m_seenDispMode = ShownDispMode(m_channel.GetDispMode());
 }
 
 void CCommReceiver::FollowDispMode() {
-    const WORD mode = m_channel.GetDispMode();
+    const WORD mode = ShownDispMode(m_channel.GetDispMode());
     if (mode == m_seenDispMode) {
         return;
     }
@@ -36,7 +36,7 @@ void CCommReceiver::FollowDispMode() {
 
 void CCommReceiver::ShowBlock(const BYTE* data, std::size_t n) {
     m_channel.AppendRxBlock(data, n);
-    const WORD mode = m_channel.GetDispMode();
+    const WORD mode = ShownDispMode(m_channel.GetDispMode());
     m_piece.clear();
     ConvertBlock(mode, data, n, m_piece);
     const std::size_t keep = Track(mode, data, n, m_piece.size());

@@ -14,6 +14,12 @@ inline constexpr WORD DISP_CHAR = 1;
 inline constexpr WORD DISP_TEXT = 2;
 inline constexpr WORD DISP_TEXT2 = 3;
 
+// The form the display uses for a mode: an unknown mode (a hand-edited
+// settings file) is shown as text, while the channel keeps the mode as given.
+inline constexpr WORD ShownDispMode(WORD mode) {
+    return mode <= DISP_TEXT2 ? mode : DISP_TEXT;
+}
+
 // What the communication thread does with received bytes: show them, or judge
 // them as test frames.
 inline constexpr WORD RX_NORMAL = 0;

@@ -119,7 +119,7 @@ bool HexDispServesMode(std::uint16_t mode) {
 
 void ShowSelectionHex(CCommChannel& channel, std::size_t textStart, int selStart, int selEnd,
                       bool fromRxView) {
-    const std::uint16_t mode = channel.GetDispMode();
+    const std::uint16_t mode = ShownDispMode(channel.GetDispMode());
     if (!HexDispServesMode(mode)) {
         AppMessageBox(Cp932(u8"このモードでは、サポートしていません !!  "));
         return;

@@ -53,7 +53,7 @@ void CRxComView::OnInitialUpdate() {
 // ---------------------------------------------------------------- HEX display
 
 bool CRxComView::CanHexDisp() const {
-    if (!HexDispServesMode(GetMainChannel().GetDispMode())) {
+    if (!HexDispServesMode(ShownDispMode(GetMainChannel().GetDispMode()))) {
         return false;
     }
     int start = 0, end = 0;

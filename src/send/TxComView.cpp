@@ -246,7 +246,7 @@ void CTxComView::AppendCodeText(const BYTE* p) {
 // ---- HEX display ----
 
 bool CTxComView::CanHexDisp() const {
-    if (!IsLineMonitor() || !HexDispServesMode(GetMainChannel().GetDispMode()))
+    if (!IsLineMonitor() || !HexDispServesMode(ShownDispMode(GetMainChannel().GetDispMode())))
         return false;
     int start = 0;
     int end = 0;

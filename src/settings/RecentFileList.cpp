@@ -44,9 +44,17 @@ void RecentFileList::ReadFrom(const IniFile& file) {
 }
 
 void RecentFileList::WriteTo(IniFile& file) const {
-    file.DeleteSection(kSection);
-    for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        file.SetString(kSection, EntryKey(i).c_str(), m_entries[i]);
+    // Entry by entry, so that the section keeps its place and whatever else
+    // the file has in it.
+    for (std::size_t i = 0; i < m_size; ++i) {
+        if (i < m_entries.size()) {
+            file.SetString(kSection, EntryKey(i).c_str(), m_entries[i]);
+        } else {
+            file.DeleteKey(kSection, EntryKey(i).c_str());
+        }
+    }
+    if (file.Entries(kSection).empty()) {
+        file.DeleteSection(kSection);
     }
 }
 

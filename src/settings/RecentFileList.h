@@ -28,7 +28,8 @@ public:
     std::size_t Size() const { return m_size; }
 
     void ReadFrom(const IniFile& file);
-    // Replaces the section by the list; an empty list leaves no section.
+    // Replaces the section's entries by the list; an empty list leaves no
+    // section unless the section holds other keys.
     void WriteTo(IniFile& file) const;
 
 private:

@@ -1,6 +1,7 @@
 #include "settings/Settings.h"
 
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -35,10 +36,6 @@ EarlySettings ReadEarlySettings(const IniFile& file) {
     EarlySettings early;
     early.screen = static_cast<int>(IntOr(file, kMainSettings, keys::kScreen, 0));
     early.dispMode = static_cast<std::uint16_t>(IntOr(file, kMainSettings, keys::kDispMode, 2));
-    // The display has four forms; any other mode would show nothing at all.
-    if (early.dispMode > kLastDispMode) {
-        early.dispMode = 2;
-    }
     return early;
 }
 
@@ -107,13 +104,16 @@ PortMapEntries ReadPortMapEntries(const IniFile& file) {
     return entries;
 }
 
-bool UpdateSettingsFile(const std::string& path, const std::function<void(IniFile&)>& change) {
+IniFile::SaveResult UpdateSettingsFile(const std::string& path,
+                                       const std::function<void(IniFile&)>& change) {
+    using Outcome = IniFile::SaveResult::Outcome;
     if (path.empty()) {
-        return false;
+        return {Outcome::Failed, ENOENT};
     }
     IniFile file;
-    if (file.Load(path) == IniFile::LoadResult::Unreadable) {
-        return false;
+    int error = 0;
+    if (file.Load(path, &error) == IniFile::LoadResult::Unreadable) {
+        return {Outcome::Failed, error};
     }
     change(file);
     return file.Save(path);

@@ -4,20 +4,20 @@
 // values and values into the file's text. Applying the values to the ports,
 // channels, frame and views is the application's work (CRuvoApp).
 //
-// Reading never fails: a missing file, key or unreadable value gives the
-// default. Numbers are decimal; a value that is not a decimal number counts as
-// missing. The checks:
-//   MainPort  1..24 is used; any other value that is present (0, negative,
-//             above 24, not a number) is refused: the frame is handed 0 and shows
-//             its " ポート　No　が　不正です　!!", and port 1 is used.
+// Reading never fails: a missing file or key gives the default. A value that
+// is present is read as the profile functions read integers (IniFile::
+// ProfileInt: "3 ;COM3" is 3, "abc" is 0). The checks:
+//   MainPort  1..24 is used; any other value (0, negative, above 24) is
+//             refused: the frame is handed 0 and shows its
+//             " ポート　No　が　不正です　!!", and port 1 is used.
 //   SubPort   1..24 is used; anything else present becomes 2 without a message.
-//   BaudRate, Parity, ByteSize, StopBits, Screen
+//   BaudRate, Parity, ByteSize, StopBits, Screen, DispMode
 //             are taken as read in the width of their field (low bits), with no
 //             range check: the port layer keeps line settings it cannot apply
 //             and refuses to apply them (the port still opens; the status bar
-//             says why), a non-zero Screen means panes side by side.
-//   DispMode  its low 16 bits; a mode other than 0..3 is taken as text (2), so
-//             the display never stays empty, and is saved as 2.
+//             says why), a non-zero Screen means panes side by side, and the
+//             display shows an unknown mode as text while keeping it, so it is
+//             saved as it was read.
 //   flags     any non-zero value is 1.
 //
 // Writing keeps every other content of the file (UpdateSettingsFile reads the
@@ -39,7 +39,6 @@ inline constexpr char kMainSettings[] = "Main Settings";
 inline constexpr char kPortMapSection[] = "Port Map";
 inline constexpr char kSettingsFileName[] = "Ruvo.ini";
 inline constexpr int kPortCount = 24;
-inline constexpr int kLastDispMode = 3; // hex, character, text, text 2
 
 // The key names, exactly as written in the file.
 namespace keys {
@@ -121,8 +120,10 @@ using PortMapEntries = std::array<std::string, kPortCount>;
 PortMapEntries ReadPortMapEntries(const IniFile& file);
 
 // Reads the file at path again, lets change edit it and writes it back.
-// Returns false, writing nothing, when the path is empty, the file exists but
-// cannot be read, or the write fails.
-bool UpdateSettingsFile(const std::string& path, const std::function<void(IniFile&)>& change);
+// Writes nothing and fails (with the errno) when the path is empty, the file
+// exists but cannot be read whole, or the write fails; a read-only file is
+// left as it is (ReadOnly).
+IniFile::SaveResult UpdateSettingsFile(const std::string& path,
+                                       const std::function<void(IniFile&)>& change);
 
 } // namespace ruvo

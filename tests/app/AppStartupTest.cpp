@@ -24,6 +24,8 @@
 #include "ui/QtThreadWaiter.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QSplitter>
@@ -239,16 +241,43 @@ private slots:
         QCOMPARE(saved.GetInt(kComSettings, keys::kSubPort), (long long)subPort);
     }
 
-    void unknownDisplayModeShowsText() {
+    // An unknown mode is shown as text and kept: the file gets it back.
+    void unknownDisplayModeShowsTextAndIsSavedAsRead() {
         WriteIni("[Main Settings]\nDispMode=9\n");
         QVERIFY(Start());
-        QCOMPARE(GetMainChannel().GetDispMode(), WORD(2));
-        QCOMPARE(GetSubChannel().GetDispMode(), WORD(2));
+        QCOMPARE(GetMainChannel().GetDispMode(), WORD(9));
+        QCOMPARE(GetSubChannel().GetDispMode(), WORD(9));
         const std::string line = "AB" + Sjis(u8"あ");
         QVERIFY(GetComPort(1).WriteBlock(line.data(), line.size()));
         QTRY_COMPARE_WITH_TIMEOUT(GetRxComView()->GetWindowText(), line, 5000);
         Close();
-        QCOMPARE(SavedFile().GetInt(kMainSettings, keys::kDispMode), 2LL);
+        QCOMPARE(SavedFile().GetInt(kMainSettings, keys::kDispMode), 9LL);
+    }
+
+    // The folder went away while the program ran (a removed stick, a deleted
+    // folder): the close says once that the settings were not saved.
+    void settingsThatCannotBeSavedAreReportedOnceAtClose() {
+        QVERIFY(Start());
+        const std::string path = SettingsPathInCurrentDir();
+        QVERIFY(QDir(m_dir->Path()).removeRecursively());
+        Close();
+        QCOMPARE(Messages(),
+                 QStringList{QStringLiteral("設定ファイルを保存できません　！！　\r\n") +
+                             QString::fromStdString(path) +
+                             QStringLiteral("\r\nNo such file or directory")});
+    }
+
+    void readOnlySettingsFileIsLeftAloneWithoutAWord() {
+        const std::string text = "[Com Settings]\nBaudRate=19200\n";
+        WriteIni(text);
+        QVERIFY(QFile::setPermissions(IniPath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        QVERIFY(Start());
+        m_app->MainFrame()->Commands().Execute(ID_SCREEN_SPLIT);
+        Close();
+        QCOMPARE(Messages(), QStringList());
+        QCOMPARE(ReadFileBytes(IniPath()), text);
+        QCOMPARE(QDir(m_dir->Path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("Ruvo.ini")});
     }
 
     void otherContentOfTheFileIsKept() {

@@ -147,16 +147,85 @@ TEST_F(LoopTest, CloseReleasesAHeldWriter) {
     EXPECT_EQ(result, 0);
 }
 
-TEST_F(LoopTest, OverflowIsReportedAndCountSaturates) {
+// A write larger than the plug's buffer waits for the reader like a write to
+// a cable: every byte arrives, in order, and the write reports all of them.
+TEST_F(LoopTest, LargeWriteWaitsForTheReaderAndLosesNothing) {
+    std::vector<char> out(4 * LoopDevice::kBufferSize + 777);
+    for (size_t i = 0; i < out.size(); ++i) {
+        out[i] = static_cast<char>(i * 7 + i / 251);
+    }
+    std::atomic<int> result{-1};
+    std::atomic<size_t> written{0};
+    std::thread writer([&] {
+        size_t done = 0;
+        result = m_port.WriteBlock(out.data(), out.size(), &done);
+        written = done;
+    });
+    std::vector<char> in;
+    std::vector<char> block(60000);
+    size_t got = 0;
+    while (in.size() < out.size() && m_port.WaitForData(60000) &&
+           m_port.ReadBlock(block.data(), block.size(), &got)) {
+        in.insert(in.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
+    }
+    if (in.size() < out.size()) {
+        m_port.Close(); // releases a writer that still waits
+    }
+    writer.join();
+    EXPECT_EQ(in.size(), out.size());
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(written, out.size());
+    EXPECT_TRUE(in == out);
+    EXPECT_EQ(m_port.GetErrors(), 0u);
+}
+
+TEST_F(LoopTest, WriteWithoutTimeOutWaitsUntilThereIsRoom) {
     std::vector<char> big(LoopDevice::kBufferSize + 10, 'z');
-    ASSERT_TRUE(m_port.WriteBlock(big.data(), big.size()));
+    std::atomic<int> result{-1};
+    std::thread writer([&] { result = m_port.WriteBlock(big.data(), big.size()); });
+    // The last ten bytes go in only once ten have been taken out.
+    std::vector<char> first(10);
+    size_t got = 0;
+    size_t part = 0;
+    while (got < first.size() && m_port.WaitForData(60000) &&
+           m_port.ReadBlock(first.data() + got, first.size() - got, &part)) {
+        got += part;
+    }
+    if (got < first.size()) {
+        m_port.Close();
+    }
+    writer.join();
+    EXPECT_EQ(got, first.size());
+    EXPECT_EQ(result, 1);
     EXPECT_EQ(m_port.GetInQueueCount(), 0xFFFF);
     EXPECT_EQ(m_port.GetComStat().cbInQue, LoopDevice::kBufferSize);
-    EXPECT_EQ(m_port.GetErrors() & CE_RXOVER, CE_RXOVER);
-    EXPECT_EQ(m_port.GetInQueueCount(), 0xFFFF);
-    EXPECT_EQ(m_port.GetErrors(), 0u); // cleared by the previous count
+}
+
+TEST_F(LoopTest, WriteTimeOutEndsAWriteToAFullBufferWithWhatWentIn) {
+    m_port.GetTimeouts().WriteTotalTimeoutConstant = 30;
+    ASSERT_TRUE(m_port.SetTimeouts());
+    std::vector<char> big(LoopDevice::kBufferSize + 10, 'z');
+    size_t done = 0;
+    EXPECT_FALSE(m_port.WriteBlock(big.data(), big.size(), &done));
+    EXPECT_EQ(done, LoopDevice::kBufferSize);
+    EXPECT_EQ(m_port.LastError().err, ETIMEDOUT);
+    EXPECT_EQ(m_port.GetInQueueCount(), 0xFFFF); // the 16-bit count saturates
+    EXPECT_EQ(m_port.GetComStat().cbInQue, LoopDevice::kBufferSize);
+    EXPECT_EQ(m_port.GetErrors(), 0u);
+    EXPECT_FALSE(m_port.WriteByte(reinterpret_cast<const BYTE*>("y"))); // still full
     EXPECT_TRUE(m_port.Purge());
     EXPECT_EQ(m_port.GetInQueueCount(), 0);
+    EXPECT_TRUE(m_port.WriteByte(reinterpret_cast<const BYTE*>("y")));
+}
+
+TEST_F(LoopTest, CloseFailsAWriteThatWaitsForRoom) {
+    std::vector<char> big(LoopDevice::kBufferSize + 1, 'z');
+    std::atomic<int> result{-1};
+    std::thread writer([&] { result = m_port.WriteBlock(big.data(), big.size()); });
+    EXPECT_TRUE(m_port.WaitForData(60000)); // the buffer is full, one byte waits
+    EXPECT_TRUE(m_port.Close());
+    writer.join();
+    EXPECT_EQ(result, 0);
 }
 
 TEST_F(LoopTest, OnePlugPerNumber) {

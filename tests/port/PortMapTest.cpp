@@ -167,6 +167,19 @@ TEST_F(ScanTest, FindsAdaptersAndRealUartsOnly) {
                                                dev + "/ttyUSB10"}));
 }
 
+TEST_F(ScanTest, KernelConsolesAreNotOffered) {
+    for (const char* name : {"ttyS0", "ttyS1", "ttyUSB0", "ttyUSB1", "tty0"}) {
+        Touch(name);
+    }
+    Uart("ttyS0", "4");
+    Uart("ttyS1", "4");
+    std::filesystem::create_directories(m_root / "sys" / "console");
+    std::ofstream(m_root / "sys" / "console" / "active") << "tty0 ttyS0 ttyUSB1\n";
+    const std::string dev = (m_root / "dev").string();
+    EXPECT_EQ(ScanSerialDevices(dev, (m_root / "sys").string()),
+              (std::vector<std::string>{dev + "/ttyS1", dev + "/ttyUSB0"}));
+}
+
 TEST_F(ScanTest, MissingDirectoriesFindNothing) {
     EXPECT_TRUE(ScanSerialDevices((m_root / "none").string(), (m_root / "none").string()).empty());
 }

@@ -81,15 +81,15 @@ struct PlainModel {
         }
         formSource.clear();
     }
-    void FollowDispMode(WORD mode) {
+    // An unknown mode is shown as text.
+    void FollowDispMode(WORD modeNow) {
+        const WORD mode = modeNow <= DISP_TEXT2 ? modeNow : DISP_TEXT;
         if (mode == seenMode) {
             return;
         }
         seenMode = mode;
         pane.Clear();
-        if (mode <= DISP_TEXT2) {
-            pane.AddCells(mode, formSource);
-        }
+        pane.AddCells(mode, formSource);
     }
     void ShowBlock(const std::string& bytes, WORD modeNow) {
         rxData += bytes;
@@ -101,7 +101,7 @@ struct PlainModel {
         ConvertText(data, forms[DISP_TEXT], piece, n);
         ConvertText2(data, forms[DISP_TEXT2], piece, n);
         formSource += bytes;
-        pane.AddCells(modeNow, bytes);
+        pane.AddCells(modeNow <= DISP_TEXT2 ? modeNow : DISP_TEXT, bytes);
         rxDataCopy = rxData;
     }
     void TestByte(std::uint8_t byte) {

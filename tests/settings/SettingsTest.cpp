@@ -10,9 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -119,6 +125,275 @@ TEST_F(TempDirTest, UnreadableFileIsNeverOverwritten) {
     EXPECT_FALSE(UpdateSettingsFile("", [](IniFile&) {}));
 }
 
+// What a close writes into files that are not what the program writes itself:
+// every line it does not own stays exactly as it was.
+class HandEditedFile : public TempDirTest {
+protected:
+    // Writes text as Ruvo.ini, reads the settings, saves them back as read
+    // (with change applied) and returns the file's new bytes.
+    std::string SaveOver(const std::string& text,
+                         const std::function<void(SavedSettings&)>& change = {}) {
+        const std::string path = SettingsPathInCurrentDir();
+        WriteFile(path, text);
+        IniFile file;
+        EXPECT_EQ(file.Load(path), IniFile::LoadResult::Loaded);
+        const LateSettings late = ReadLateSettings(file);
+        const EarlySettings early = ReadEarlySettings(file);
+        SavedSettings saved;
+        saved.mainPort = late.mainPort;
+        saved.subPort = late.subPort;
+        saved.line = late.line;
+        saved.screen = early.screen;
+        saved.dispMode = early.dispMode;
+        saved.crLfAdd = late.crLfAdd;
+        saved.ctrlCode = late.ctrlCode;
+        saved.crSend = late.crSend;
+        if (change) {
+            change(saved);
+        }
+        EXPECT_TRUE(UpdateSettingsFile(path, [&](IniFile& f) { WriteSettings(f, saved); }));
+        return ReadFile(path);
+    }
+};
+
+TEST_F(HandEditedFile, SettingsAlreadyThereLeaveEveryByteAsItWas) {
+    const std::string text = "; settings kept by hand\r\n"
+                             "[COM SETTINGS]\r\n"
+                             "mainport = 1 ; first port\r\n"
+                             "SubPort\t=\t2\r\n"
+                             "  BaudRate=9600  \r\n"
+                             "StopBits=0\r\n"
+                             "ByteSize=08\r\n"
+                             "Parity=0 none\r\n"
+                             "\r\n"
+                             "a line without an equals sign\r\n"
+                             "[Main Settings]\r\n"
+                             "DispMode=2\r\n"
+                             "Screen=0\r\n"
+                             "CrLf Add Flag=0\r\n"
+                             "Ctrl Code Flag=1\r\n"
+                             "Cr Send Flag=0\r\n"
+                             "Send Dlg Disp Flag=0\r\n"
+                             "Ctrl Dlg Disp Flag=0\r\n"
+                             "Ctrl Direct Send  Flag=0\r\n"
+                             "; the end";
+    EXPECT_EQ(SaveOver(text), text);
+}
+
+TEST_F(HandEditedFile, NulByteIsKeptAndTheSettingsAfterItAreRead) {
+    const std::string text(
+        "; note\0junk\n[Port Map]\nCOM1=/dev/ttyUSB0\n[Com Settings]\nMainPort=5\n", 67);
+    IniFile file;
+    file.LoadText(text);
+    EXPECT_EQ(ReadLateSettings(file).mainPort, 5);
+    EXPECT_EQ(ReadPortMapEntries(file)[0], "/dev/ttyUSB0");
+    const std::string saved = SaveOver(text);
+    EXPECT_EQ(saved.substr(0, text.size()), text);
+    file.LoadText(saved);
+    EXPECT_EQ(ReadPortMapEntries(file)[0], "/dev/ttyUSB0");
+    EXPECT_EQ(file.GetInt(kComSettings, keys::kSubPort), 2);
+}
+
+TEST_F(HandEditedFile, CommentsAndOddLinesAfterTheLastKeyAreKept) {
+    const std::string saved =
+        SaveOver("[Main Settings]\nScreen=1\n; keep me\nodd line\n\n[Other]\nx=1\n");
+    EXPECT_EQ(saved.find("[Main Settings]\nScreen=1\nDispMode=2\n"), 0u) << saved;
+    EXPECT_NE(saved.find("Ctrl Direct Send  Flag=0\n; keep me\nodd line\n\n[Other]\nx=1\n"),
+              std::string::npos)
+        << saved;
+}
+
+TEST_F(HandEditedFile, HeaderWithoutItsBracketNamesTheSectionAndTheFileDoesNotGrow) {
+    const std::string text = "[Com Settings\nMainPort=7\n[Main Settings]\nScreen=1\n";
+    const std::string once = SaveOver(text);
+    EXPECT_EQ(once.find("[Com Settings\nMainPort=7\nSubPort=2\n"), 0u) << once;
+    EXPECT_EQ(once.find("Com Settings", 2), std::string::npos) << once;
+    EXPECT_EQ(SaveOver(once), once);
+}
+
+TEST_F(HandEditedFile, FirstOfTwoEqualKeysCountsAndTheOtherIsKept) {
+    const std::string text = "[Com Settings]\nMainPort=3\nSubPort=4\nmainport=9\n";
+    IniFile file;
+    file.LoadText(text);
+    EXPECT_EQ(ReadLateSettings(file).mainPort, 3);
+    const std::string saved = SaveOver(text, [](SavedSettings& s) { s.mainPort = 6; });
+    EXPECT_EQ(saved.find("[Com Settings]\nMainPort=6\nSubPort=4\nmainport=9\nBaudRate=9600\n"), 0u)
+        << saved;
+}
+
+std::string Utf16File(std::u16string_view text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t c : text) {
+        const char high = static_cast<char>(c >> 8);
+        const char low = static_cast<char>(c & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+TEST_F(HandEditedFile, Utf16FileIsReadAndStaysUtf16) {
+    for (const bool bigEndian : {false, true}) {
+        const std::string text = Utf16File(u"; 設定メモ\r\n[Port Map]\r\nCOM2=/dev/ttyACM0\r\n"
+                                           u"[Main Settings]\r\nDispMode=0\r\n",
+                                           bigEndian);
+        IniFile file;
+        file.LoadText(text);
+        EXPECT_EQ(ReadEarlySettings(file).dispMode, 0);
+        EXPECT_EQ(ReadPortMapEntries(file)[1], "/dev/ttyACM0");
+        const std::string saved = SaveOver(text, [](SavedSettings& s) { s.dispMode = 3; });
+        EXPECT_EQ(saved, Utf16File(u"; 設定メモ\r\n[Port Map]\r\nCOM2=/dev/ttyACM0\r\n"
+                                   u"[Main Settings]\r\nDispMode=3\r\nScreen=0\r\n"
+                                   u"CrLf Add Flag=0\r\nCtrl Code Flag=1\r\nCr Send Flag=0\r\n"
+                                   u"Send Dlg Disp Flag=0\r\nCtrl Dlg Disp Flag=0\r\n"
+                                   u"Ctrl Direct Send  Flag=0\r\n\r\n"
+                                   u"[Com Settings]\r\nMainPort=1\r\nSubPort=2\r\n"
+                                   u"BaudRate=9600\r\nParity=0\r\nByteSize=8\r\nStopBits=0\r\n",
+                                   bigEndian))
+            << (bigEndian ? "big endian" : "little endian");
+    }
+}
+
+TEST_F(TempDirTest, FileThatIsNoRegularFileIsNeverWritten) {
+    ASSERT_EQ(::mkfifo("Ruvo.ini", 0644), 0);
+    EXPECT_FALSE(UpdateSettingsFile(SettingsPathInCurrentDir(), [](IniFile&) {}));
+    struct stat st {};
+    ASSERT_EQ(::lstat("Ruvo.ini", &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// The files of the settings file's folder other than Ruvo.ini (temporary
+// files a save left behind).
+size_t OtherFiles() {
+    size_t count = 0;
+    for (const auto& entry : fs::directory_iterator(".")) {
+        count += entry.path().filename() == "Ruvo.ini" ? 0 : 1;
+    }
+    return count;
+}
+
+TEST_F(TempDirTest, ReadOnlyFileIsLeftAlone) {
+    const std::string text = "[Com Settings]\nMainPort=2\n";
+    WriteFile("Ruvo.ini", text);
+    ASSERT_EQ(::chmod("Ruvo.ini", 0444), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat("Ruvo.ini", &before), 0);
+    const auto result = UpdateSettingsFile(SettingsPathInCurrentDir(),
+                                           [](IniFile& f) { WriteSettings(f, SavedSettings{}); });
+    EXPECT_FALSE(result);
+    struct stat after {};
+    ASSERT_EQ(::stat("Ruvo.ini", &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(ReadFile("Ruvo.ini"), text);
+    EXPECT_EQ(OtherFiles(), 0u);
+}
+
+TEST_F(TempDirTest, ReadOnlyFileIsReportedAsSuch) {
+    WriteFile("Ruvo.ini", "[Com Settings]\nMainPort=2\n");
+    ASSERT_EQ(::chmod("Ruvo.ini", 0444), 0);
+    const IniFile::SaveResult result =
+        UpdateSettingsFile(SettingsPathInCurrentDir(), [](IniFile&) {});
+    EXPECT_EQ(result.outcome, IniFile::SaveResult::Outcome::ReadOnly);
+}
+
+TEST_F(TempDirTest, SaveWhereNoFileCanBeWrittenFailsWithItsReason) {
+    WriteFile("plain", "not a folder");
+    const IniFile::SaveResult result =
+        UpdateSettingsFile((m_dir / "plain" / "Ruvo.ini").string(), [](IniFile&) {});
+    EXPECT_EQ(result.outcome, IniFile::SaveResult::Outcome::Failed);
+    EXPECT_EQ(result.error, ENOTDIR);
+
+    // Somebody else's file that the mode bits keep us from writing: as root,
+    // who could write it anyway, it is still left alone.
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another user";
+    }
+    const std::string text = "[Com Settings]\nMainPort=2\n";
+    WriteFile("Ruvo.ini", text);
+    ASSERT_EQ(::chown("Ruvo.ini", 54321, 54321), 0);
+    ASSERT_EQ(::chmod("Ruvo.ini", 0644), 0);
+    const IniFile::SaveResult other = UpdateSettingsFile(
+        SettingsPathInCurrentDir(), [](IniFile& f) { WriteSettings(f, SavedSettings{}); });
+    EXPECT_EQ(other.outcome, IniFile::SaveResult::Outcome::Failed);
+    EXPECT_EQ(other.error, EACCES);
+    EXPECT_EQ(ReadFile("Ruvo.ini"), text);
+}
+
+// Whatever bytes a file holds, reading and writing it without a change gives
+// the same bytes back: odd lengths of UTF-16, lone CRs, NULs, no final LF.
+TEST(IniFileBytes, AnyFileComesBackUnchangedWhenNothingIsSet) {
+    std::mt19937 random(7);
+    static constexpr char kBytes[] = "[]=; \t\r\n\0aZ9\x81\x5C\xFF\xFE\xEF\xBB\xBF";
+    const std::string alphabet(kBytes, sizeof kBytes - 1);
+    for (int round = 0; round < 500; ++round) {
+        std::string text;
+        const int prefix = round % 4; // none, UTF-16 LE, UTF-16 BE, UTF-8 marks
+        text += prefix == 1   ? "\xFF\xFE"
+                : prefix == 2 ? "\xFE\xFF"
+                : prefix == 3 ? "\xEF\xBB\xBF"
+                              : "";
+        const size_t length = random() % 80;
+        for (size_t i = 0; i < length; ++i) {
+            text += alphabet[random() % alphabet.size()];
+        }
+        IniFile file;
+        file.LoadText(text);
+        EXPECT_EQ(file.SaveText(), text) << "round " << round;
+        (void)file.GetString(kComSettings, keys::kMainPort);
+        (void)file.Entries(kMainSettings);
+    }
+}
+
+// Whatever a file held before, the settings written into it are the ones read
+// back from it, and its other lines stay in their order.
+TEST(IniFileBytes, WrittenSettingsReadBackFromAnyFile) {
+    std::mt19937 random(11);
+    const char* pieces[] = {"[Com Settings",
+                            "[main settings]",
+                            "[Port Map]",
+                            "]",
+                            "=",
+                            ";",
+                            " ",
+                            "\t",
+                            "\r\n",
+                            "\n",
+                            "\r",
+                            "MainPort",
+                            "DispMode",
+                            "Screen",
+                            "7",
+                            "-",
+                            "x"};
+    for (int round = 0; round < 300; ++round) {
+        std::string text = round % 3 == 0 ? "\xFF\xFE" : "";
+        const size_t count = random() % 30;
+        for (size_t i = 0; i < count; ++i) {
+            text += pieces[random() % std::size(pieces)];
+        }
+        if (round % 3 == 0 && text.size() % 2 == 1) {
+            text += ' ';
+        }
+        SavedSettings saved;
+        saved.mainPort = static_cast<std::uint16_t>(1 + random() % 24);
+        saved.dispMode = static_cast<std::uint16_t>(random() % 6);
+        saved.screen = static_cast<int>(random() % 3);
+        saved.crSend = random() % 2 == 0;
+        IniFile file;
+        file.LoadText(text);
+        WriteSettings(file, saved);
+        IniFile again;
+        again.LoadText(file.SaveText());
+        const LateSettings late = ReadLateSettings(again);
+        const EarlySettings early = ReadEarlySettings(again);
+        EXPECT_EQ(late.mainPort, saved.mainPort) << "round " << round;
+        EXPECT_EQ(early.dispMode, saved.dispMode) << "round " << round;
+        EXPECT_EQ(early.screen, saved.screen) << "round " << round;
+        EXPECT_EQ(late.crSend, saved.crSend) << "round " << round;
+    }
+}
+
 TEST(SettingsRead, MissingFileGivesTheDefaults) {
     IniFile file;
     EXPECT_EQ(file.Load("/nonexistent/dir/Ruvo.ini"), IniFile::LoadResult::Missing);
@@ -187,6 +462,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PortCase{"MainPort=25", 0, 1, 2}, PortCase{"MainPort=-3", 0, 1, 2},
                       PortCase{"MainPort=65537", 0, 1, 2}, PortCase{"MainPort=COM3", 0, 1, 2},
                       PortCase{"MainPort=", 0, 1, 2}, PortCase{"mainport = 5 ", 5, 5, 2},
+                      PortCase{"MainPort=3 ;COM3", 3, 3, 2}, PortCase{"SubPort= 5th", 1, 1, 5},
                       PortCase{"SubPort=1", 1, 1, 1}, PortCase{"SubPort=24", 1, 1, 24},
                       PortCase{"SubPort=0", 1, 1, 2}, PortCase{"SubPort=-1", 1, 1, 2},
                       PortCase{"SubPort=99", 1, 1, 2}, PortCase{"SubPort=two", 1, 1, 2},
@@ -201,23 +477,31 @@ TEST(SettingsRead, LineParametersAreTakenAsReadInTheirWidth) {
     EXPECT_EQ(late.line, (LineSettings{123456789, 7, 44, 255}));
     EarlySettings early = ReadEarlySettings(file);
     EXPECT_EQ(early.screen, 5);
-    EXPECT_EQ(early.dispMode, 2); // no such display form: text
+    EXPECT_EQ(early.dispMode, 9); // kept as read; the display shows it as text
 
     file.LoadText("[Com Settings]\nBaudRate=-1\n[Main Settings]\nDispMode=65539\n");
     EXPECT_EQ(ReadLateSettings(file).line.baudRate, 4294967295u);
     EXPECT_EQ(ReadEarlySettings(file).dispMode, 3);
 }
 
-TEST(SettingsRead, ValuesThatAreNoNumbersGiveTheDefaults) {
+// Values that are there but are no plain numbers read as their leading
+// digits, and 0 without any; the checks then apply to what was read.
+TEST(SettingsRead, ValuesThatAreNoPlainNumbersReadTheirLeadingDigits) {
     IniFile file;
-    file.LoadText("[Com Settings]\nBaudRate=fast\nParity=none\nByteSize=8bit\nStopBits=\n"
-                  "[Main Settings]\nScreen=wide\nDispMode=hex\nCtrl Code Flag=no\n");
+    file.LoadText("[Com Settings]\nMainPort=3 ;COM3\nSubPort=two\nBaudRate=fast\nParity=none\n"
+                  "ByteSize=8bit\nStopBits=\n"
+                  "[Main Settings]\nScreen=wide\nDispMode=1 (names)\nCtrl Code Flag=abc\n"
+                  "Cr Send Flag= 2x\n");
     LateSettings late = ReadLateSettings(file);
-    EXPECT_EQ(late.line, (LineSettings{9600, 0, 8, 0}));
-    EXPECT_TRUE(late.ctrlCode);
+    EXPECT_EQ(late.mainPortForFrame, 3);
+    EXPECT_EQ(late.mainPort, 3);
+    EXPECT_EQ(late.subPort, 2); // 0: below 1
+    EXPECT_EQ(late.line, (LineSettings{0, 0, 8, 0}));
+    EXPECT_FALSE(late.ctrlCode);
+    EXPECT_TRUE(late.crSend);
     EarlySettings early = ReadEarlySettings(file);
     EXPECT_EQ(early.screen, 0);
-    EXPECT_EQ(early.dispMode, 2);
+    EXPECT_EQ(early.dispMode, 1);
 }
 
 TEST(SettingsRead, AnyNonZeroFlagIsOne) {
@@ -237,15 +521,28 @@ TEST(SettingsRead, AnyNonZeroFlagIsOne) {
     EXPECT_FALSE(ReadLateSettings(file).ctrlDirectSend);
 }
 
-TEST(IniNumbers, ParseDecimalIntegersOnly) {
-    EXPECT_EQ(IniFile::ParseInt("42"), 42);
-    EXPECT_EQ(IniFile::ParseInt(" -7\t"), -7);
-    EXPECT_EQ(IniFile::ParseInt("+3"), 3);
-    EXPECT_EQ(IniFile::ParseInt(""), std::nullopt);
-    EXPECT_EQ(IniFile::ParseInt("+-3"), std::nullopt);
-    EXPECT_EQ(IniFile::ParseInt("0x10"), std::nullopt);
-    EXPECT_EQ(IniFile::ParseInt("12abc"), std::nullopt);
-    EXPECT_EQ(IniFile::ParseInt("99999999999999999999"), std::nullopt);
+TEST(IniNumbers, ReadAsTheProfileFunctionsReadIntegers) {
+    const std::pair<const char*, long long> cases[] = {
+        {"42", 42},
+        {" -7\t", -7},
+        {"+3", 3},
+        {"\t 8", 8},
+        {"", 0},
+        {"abc", 0},
+        {"+-3", 0},
+        {"- 4", 0},
+        {"0x10", 0},
+        {"12abc", 12},
+        {"3 ;COM3", 3},
+        {"007", 7},
+        {"9223372036854775807", LLONG_MAX},
+        {"99999999999999999999", LLONG_MAX},
+        {"-9223372036854775808", LLONG_MIN},
+        {"-99999999999999999999", LLONG_MIN},
+    };
+    for (const auto& [text, value] : cases) {
+        EXPECT_EQ(IniFile::ProfileInt(text), value) << '"' << text << '"';
+    }
 }
 
 TEST(PortMap, EntriesNameDevicesByComNumber) {
