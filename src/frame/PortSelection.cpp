@@ -77,6 +77,40 @@ void CPortSelection::SelectMainPort(int n) {
 }
 
 void CPortSelection::OnMainPortSelChange(int index) {
+    RunPick(Selector::Main, index);
+}
+
+void CPortSelection::OnSubPortSelChange(int index) {
+    RunPick(Selector::Sub, index);
+}
+
+void CPortSelection::RunPick(Selector selector, int index) {
+    if (m_bInPick) {
+        // Only the newest pick of a selector counts; it goes behind the others.
+        std::erase_if(m_pendingPicks,
+                      [selector](const auto& pick) { return pick.first == selector; });
+        m_pendingPicks.emplace_back(selector, index);
+        return;
+    }
+    m_bInPick = true;
+    HandlePick(selector, index);
+    while (!m_pendingPicks.empty()) {
+        const auto [next, nextIndex] = m_pendingPicks.front();
+        m_pendingPicks.erase(m_pendingPicks.begin());
+        HandlePick(next, nextIndex);
+    }
+    m_bInPick = false;
+}
+
+void CPortSelection::HandlePick(Selector selector, int index) {
+    if (selector == Selector::Main) {
+        MainPortSelChange(index);
+    } else {
+        SubPortSelChange(index);
+    }
+}
+
+void CPortSelection::MainPortSelChange(int index) {
     const int n = index + 1;
     if (!IsPortNumber(n)) {
         return;
@@ -94,7 +128,7 @@ void CPortSelection::OnMainPortSelChange(int index) {
     UpdateStatusLine();
 }
 
-void CPortSelection::OnSubPortSelChange(int index) {
+void CPortSelection::SubPortSelChange(int index) {
     const int n = index + 1;
     if (!IsPortNumber(n)) {
         return;
