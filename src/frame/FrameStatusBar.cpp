@@ -1,6 +1,7 @@
 #include "frame/FrameStatusBar.h"
 
 #include "frame/KeyLockState.h"
+#include "frame/MessagePaneLabel.h"
 #include "resources/CommandIds.h"
 #include "resources/StringTable.h"
 
@@ -25,9 +26,8 @@ int IndicatorIndex(int id) {
 } // namespace
 
 FrameStatusBar::FrameStatusBar(QWidget* parent)
-    : QStatusBar(parent), m_message(new QLabel(LoadResString(IDS_IDLE_MESSAGE), this)),
+    : QStatusBar(parent), m_message(new MessagePaneLabel(LoadResString(IDS_IDLE_MESSAGE), this)),
       m_locks(std::make_unique<KeyLockState>()) {
-    m_message->setTextFormat(Qt::PlainText);
     m_message->setMinimumWidth(1);
     m_message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     addWidget(m_message, 1);
@@ -50,12 +50,12 @@ FrameStatusBar::~FrameStatusBar() = default;
 void FrameStatusBar::SetMessageText(const QString& text) {
     // A fly-by prompt left on the bar would hide the text.
     clearMessage();
-    m_message->setText(text);
+    m_message->SetText(text);
     m_message->repaint();
 }
 
 QString FrameStatusBar::MessageText() const {
-    return m_message->text();
+    return m_message->Text();
 }
 
 QLabel* FrameStatusBar::Indicator(int id) const {

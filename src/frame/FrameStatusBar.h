@@ -5,6 +5,8 @@
 // cover it while the pointer rests on them. An indicator shows its text while
 // its lock is on and stays blank (keeping its width) while it is off.
 
+#include "frame/MessagePaneLabel.h"
+
 #include <QStatusBar>
 
 #include <memory>
@@ -21,9 +23,12 @@ public:
     explicit FrameStatusBar(QWidget* parent = nullptr);
     ~FrameStatusBar() override;
 
-    QLabel* MessagePane() const { return m_message; }
-    // Puts the text into the message pane and redraws it at once.
+    MessagePaneLabel* MessagePane() const { return m_message; }
+    // Puts the text into the message pane and redraws it at once. A text
+    // wider than the pane is cut with an ellipsis and given whole as the
+    // pane's tool tip.
     void SetMessageText(const QString& text);
+    // The whole text of the pane, cut or not.
     QString MessageText() const;
 
     // Indicator by id (ID_INDICATOR_KANA, _CAPS, _NUM, _SCRL), nullptr for others.
@@ -34,7 +39,7 @@ public:
     void UpdateIndicators();
 
 private:
-    QLabel* m_message;
+    MessagePaneLabel* m_message;
     QLabel* m_indicators[4];
     bool m_on[4] = {};
     std::unique_ptr<KeyLockState> m_locks;

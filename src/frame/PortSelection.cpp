@@ -10,7 +10,11 @@
 #include "ui/FrameAccess.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -24,6 +28,27 @@ bool IsPortNumber(int n) {
 }
 
 CPortSelection* g_portSelection = nullptr;
+
+// The status bar of the window the widget sits in, nullptr when it has none.
+QStatusBar* StatusBarOf(QWidget* widget) {
+    auto* window = qobject_cast<QMainWindow*>(widget->window());
+    return window ? window->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+// The fly-by prompt of a widget is shown only when the pointer comes to it; a
+// prompt that changes meanwhile (a pick with the mouse names another device)
+// is put on the bar at once instead of when the pointer next moves.
+void RefreshShownPrompt(QWidget* widget, const QString& previous) {
+    if (widget->statusTip() == previous) {
+        return;
+    }
+    QStatusBar* bar = StatusBarOf(widget);
+    const bool shown = bar && !previous.isEmpty() && bar->currentMessage() == previous;
+    if (shown || widget->underMouse()) {
+        QStatusTipEvent tip(widget->statusTip());
+        QCoreApplication::sendEvent(widget, &tip);
+    }
+}
 
 QString FromCp932(const char* text) {
     QStringDecoder decoder("windows-31j");
@@ -210,8 +235,10 @@ void CPortSelection::UpdateDeviceTips() {
     auto tipOfCurrent = [&map](QComboBox* combo, const QString& prompt, const QString& tip) {
         const QString device =
             QString::fromStdString(map.Describe(static_cast<WORD>(combo->currentIndex() + 1)));
+        const QString shown = combo->statusTip();
         combo->setStatusTip(prompt.isEmpty() ? device : prompt + QStringLiteral("  -  ") + device);
         combo->setToolTip(tip.isEmpty() ? device : tip + QLatin1Char('\n') + device);
+        RefreshShownPrompt(combo, shown);
     };
     tipOfCurrent(m_bar->MainPortCombo(), m_mainPrompt, m_mainTip);
     tipOfCurrent(m_bar->SubPortCombo(), m_subPrompt, m_subTip);
@@ -249,7 +276,13 @@ bool CPortSelection::OpenWithReason(WORD n, bool beep) {
     const std::string reason = opened ? FailureReason(n, false) : FailureReason(n, wasOpen);
     if (!reason.empty()) {
         ShowStatus(reason);
+    } else if (m_bReasonShown) {
+        // The reason belonged to the last attempt; this one went well.
+        if (FrameAccess* frame = GetFrameAccess()) {
+            frame->SetStatusText(Cp932(u8"ﾚﾃﾞｨ"));
+        }
     }
+    m_bReasonShown = !reason.empty();
     UpdateDeviceTips();
     return opened;
 }

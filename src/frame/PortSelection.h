@@ -13,7 +13,8 @@
 // open its port, " Invalid Com Port !!" on the status line or "XXXXXX" on the
 // sub port label. After the box the system's reason (the port's LastError)
 // goes to the status bar's message pane, with the group to join when the
-// device refused access. A port number outside 1 to 24 never reaches the port
+// device refused access; it stays there until the next open, which puts the
+// idle prompt "ﾚﾃﾞｨ" back when it goes well. A port number outside 1 to 24 never reaches the port
 // table: the setters refuse it with " ポート　No　が　不正です　!!" and
 // SelectMainPort replaces it by 1.
 //
@@ -108,6 +109,8 @@ private:
     QString m_subTip;
     WORD m_nMainPort = 1;
     WORD m_nSubPort = 2;
+    // The message pane shows the reason of the last open.
+    bool m_bReasonShown = false;
     // A pick is being handled; the picks that came meanwhile, oldest first.
     bool m_bInPick = false;
     std::vector<std::pair<Selector, int>> m_pendingPicks;
