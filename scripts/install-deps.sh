@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config clang-format
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
-    libsimpleini-dev libpulse-dev
+    libsimpleini-dev libpulse-dev libx11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipafont-gothic xdg-utils
     xvfb xauth x11-utils imagemagick socat

@@ -6,6 +6,7 @@
 #include "resources/StringTable.h"
 
 #include <QLabel>
+#include <QSocketNotifier>
 
 namespace ruvo {
 
@@ -41,6 +42,14 @@ FrameStatusBar::FrameStatusBar(QWidget* parent)
         pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(text) + 10);
         m_indicators[i] = pane;
         addPermanentWidget(pane);
+    }
+    // Locks the X server keeps are told by its events, not asked for.
+    if (m_locks->EventFd() >= 0) {
+        auto* notifier = new QSocketNotifier(m_locks->EventFd(), QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this] {
+            if (m_locks->ReadEvents())
+                UpdateIndicators();
+        });
     }
     UpdateIndicators();
 }

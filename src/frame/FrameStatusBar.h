@@ -35,8 +35,10 @@ public:
     QLabel* Indicator(int id) const;
     void SetIndicatorOn(int id, bool on);
     bool IsIndicatorOn(int id) const;
-    // Reads the lock keys and sets the four indicators.
+    // Reads the lock keys and sets the four indicators (also when the X
+    // server reports a change of the locks it keeps).
     void UpdateIndicators();
+    const KeyLockState& Locks() const { return *m_locks; }
 
 private:
     MessagePaneLabel* m_message;

@@ -1,9 +1,19 @@
-// The lock-key indicators read the keyboard LEDs the kernel publishes.
+// The lock-key indicators read the keyboard LEDs the kernel publishes, and
+// the X server's keyboard indicators for the locks without an LED (on a real
+// X server, Xvfb, started for the test).
 
 #include "frame/KeyLockState.h"
 
 #include <gtest/gtest.h>
 
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,8 +21,85 @@
 
 namespace fs = std::filesystem;
 using ruvo::KeyLockState;
+using Lock = KeyLockState::Lock;
+using Source = KeyLockState::Source;
 
 namespace {
+
+// No X server answers to this name.
+constexpr const char* kNoServer = ":65000";
+
+// An X server of the test's own: Xvfb on a display it chooses itself.
+class XServer {
+public:
+    XServer() {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
+                   "320x240x24", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // Xvfb writes its display number once it takes clients.
+        std::string number;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (m_pid > 0 && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (poll(&p, 1, 1000) <= 0)
+                continue;
+            char c;
+            if (read(fds[0], &c, 1) != 1)
+                break;
+            if (c == '\n')
+                break;
+            number += c;
+        }
+        close(fds[0]);
+        if (!number.empty())
+            m_display = ":" + number;
+    }
+    ~XServer() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+    // Empty when the server did not come up.
+    const std::string& Display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+// Waits until the locks' X server events make pred true.
+template <class Pred> bool WaitForEvents(KeyLockState& locks, Pred pred) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        pollfd p{locks.EventFd(), POLLIN, 0};
+        poll(&p, 1, 100);
+        locks.ReadEvents();
+    }
+    return true;
+}
+
+// Locks or unlocks caps lock as another client of the server.
+void SetCapsLock(const std::string& display, bool on) {
+    ::Display* d = XOpenDisplay(display.c_str());
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(XkbLockModifiers(d, XkbUseCoreKbd, LockMask, on ? LockMask : 0));
+    XSync(d, False);
+    XCloseDisplay(d);
+}
 
 class KeyLockStateTest : public ::testing::Test {
 protected:
@@ -36,7 +123,7 @@ TEST_F(KeyLockStateTest, ReadsEachLockFromItsLeds) {
     Led("input7::numlock", 1); // a second keyboard with num lock on
     Led("input3::kana", 0);
     Led("phy0-led", 1); // no keyboard LED
-    KeyLockState locks(m_dir.string());
+    KeyLockState locks(m_dir.string(), kNoServer);
     EXPECT_TRUE(locks.IsOn(KeyLockState::Lock::Caps));
     EXPECT_TRUE(locks.IsOn(KeyLockState::Lock::Num));
     EXPECT_FALSE(locks.IsOn(KeyLockState::Lock::Scroll));
@@ -50,12 +137,52 @@ TEST_F(KeyLockStateTest, ReadsEachLockFromItsLeds) {
 
 TEST_F(KeyLockStateTest, NoLedsMeansEveryLockOff) {
     for (const std::string& dir : {m_dir.string(), std::string("/nonexistent/leds")}) {
-        KeyLockState locks(dir);
+        KeyLockState locks(dir, kNoServer);
+        EXPECT_EQ(locks.EventFd(), -1);
         for (auto lock : {KeyLockState::Lock::Kana, KeyLockState::Lock::Caps,
                           KeyLockState::Lock::Num, KeyLockState::Lock::Scroll}) {
             EXPECT_FALSE(locks.IsOn(lock));
             EXPECT_FALSE(locks.HasLed(lock));
+            EXPECT_EQ(locks.SourceOf(lock), Source::Absent);
         }
+    }
+}
+
+TEST_F(KeyLockStateTest, LocksWithoutLedsAreReadFromTheXServer) {
+    XServer server;
+    if (server.Display().empty())
+        GTEST_SKIP() << "no Xvfb to run";
+    {
+        // An empty LED folder: every lock comes from the X server.
+        KeyLockState locks(m_dir.string(), server.Display().c_str());
+        for (Lock lock : {Lock::Caps, Lock::Num, Lock::Scroll})
+            EXPECT_EQ(locks.SourceOf(lock), Source::XServer);
+        EXPECT_GE(locks.EventFd(), 0);
+        EXPECT_FALSE(locks.IsOn(Lock::Caps));
+
+        // A change is told by the server's event, without asking it.
+        SetCapsLock(server.Display(), true);
+        EXPECT_TRUE(WaitForEvents(locks, [&] { return locks.IsOn(Lock::Caps); }));
+        EXPECT_FALSE(locks.IsOn(Lock::Num));
+        SetCapsLock(server.Display(), false);
+        EXPECT_TRUE(WaitForEvents(locks, [&] { return !locks.IsOn(Lock::Caps); }));
+    }
+    {
+        // An LED wins over the server for its lock; the others still ask it.
+        Led("input3::capslock", 0);
+        SetCapsLock(server.Display(), true);
+        KeyLockState locks(m_dir.string(), server.Display().c_str());
+        EXPECT_EQ(locks.SourceOf(Lock::Caps), Source::Leds);
+        EXPECT_EQ(locks.SourceOf(Lock::Num), Source::XServer);
+        EXPECT_FALSE(locks.IsOn(Lock::Caps));
+    }
+    {
+        // Every lock with its LED: no connection at all.
+        for (const char* name : {"input3::kana", "input3::numlock", "input3::scrolllock"})
+            Led(name, 0);
+        KeyLockState locks(m_dir.string(), server.Display().c_str());
+        EXPECT_EQ(locks.EventFd(), -1);
+        EXPECT_EQ(locks.SourceOf(Lock::Scroll), Source::Leds);
     }
 }
 
