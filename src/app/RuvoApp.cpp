@@ -19,6 +19,7 @@
 #include "settings/Settings.h"
 #include "ui/CmdUI.h"
 #include "ui/QtMessageBoxService.h"
+#include "ui/WaitUntilExposed.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -29,6 +30,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <chrono>
 #include <cstdio>
 
 namespace ruvo {
@@ -121,6 +123,10 @@ bool CRuvoApp::InitInstance(const QStringList& args) {
     m_frame->show();
     m_frame->activateWindow();
     m_frame->raise();
+    // The window manager places the window before it shows it. The dialogs
+    // the settings reopen beside it and the boxes they may show over it come
+    // after that, or they land where the window was not.
+    WaitUntilExposed(m_frame.get(), std::chrono::seconds(3));
 
     InitCtrlCodeTable();
     LoadSettings();

@@ -1,12 +1,15 @@
-// What the whole program tells the operator around a port pick: the fly-by
-// prompt of a selector follows the pick at once, and the reason of a failed
-// open stays readable in the message pane until the next port action.
+// What the whole program tells the operator around a port pick and at its
+// start: the fly-by prompt of a selector follows the pick at once, the reason
+// of a failed open stays readable in the message pane until the next port
+// action, and what the start-up shows beside or over the main window comes
+// only once the main window is on the screen.
 
 #include "AppTestSupport.h"
 #include "BeepRecorder.h"
 #include "MessageRecorder.h"
 
 #include "app/RuvoApp.h"
+#include "base/MessageBoxService.h"
 #include "frame/ComParamBar.h"
 #include "frame/FrameStatusBar.h"
 #include "frame/FrameToolBar.h"
@@ -14,6 +17,8 @@
 #include "frame/MessagePaneLabel.h"
 #include "port/PortMap.h"
 #include "resources/CommandIds.h"
+#include "send/CtrlCodeDlg.h"
+#include "send/SendDlg.h"
 #include "send/TxComView.h"
 #include "ui/QtThreadWaiter.h"
 
@@ -21,12 +26,65 @@
 #include <QComboBox>
 #include <QStatusTipEvent>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 using namespace ruvo;
 using namespace ruvo::test;
+
+namespace {
+
+// Watches the start-up: when the main window was first exposed, and when a
+// message box or a modeless dialog came up (numbers in the order of events).
+class StartupOrder : public QObject, public MessageBoxService {
+public:
+    StartupOrder() : m_previous(GetMessageBoxService()) {
+        qApp->installEventFilter(this);
+        SetMessageBoxService(this);
+    }
+    ~StartupOrder() override {
+        SetMessageBoxService(m_previous);
+        qApp->removeEventFilter(this);
+    }
+    MsgResult Show(const MessageRequest&) override {
+        boxes.push_back(++m_count);
+        boxesOverExposedFrame.push_back(FrameExposed());
+        return MsgResult::Ok;
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        CMainFrame* frame = GetRuvoApp() ? GetRuvoApp()->MainFrame() : nullptr;
+        if (event->type() == QEvent::Expose && frame && watched == frame->windowHandle() &&
+            frameExposed == 0) {
+            frameExposed = ++m_count;
+        }
+        if (event->type() == QEvent::Show && frame &&
+            (watched == frame->SendDlg() || watched == frame->CtrlDlg())) {
+            dialogs.push_back(++m_count);
+            dialogsOverExposedFrame.push_back(FrameExposed());
+        }
+        return false;
+    }
+    bool FrameExposed() const {
+        CMainFrame* frame = GetRuvoApp() ? GetRuvoApp()->MainFrame() : nullptr;
+        return frameExposed != 0 && frame && frame->windowHandle() &&
+               frame->windowHandle()->isExposed();
+    }
+
+    int frameExposed = 0;
+    std::vector<int> boxes;
+    std::vector<bool> boxesOverExposedFrame;
+    std::vector<int> dialogs;
+    std::vector<bool> dialogsOverExposedFrame;
+
+private:
+    MessageBoxService* m_previous;
+    int m_count = 0;
+};
+
+} // namespace
 
 class FrameFeedbackTest : public QObject {
     Q_OBJECT
@@ -38,6 +96,7 @@ private:
     std::unique_ptr<BeepRecorder> m_beeps;
     std::unique_ptr<CRuvoApp> m_app;
     std::unique_ptr<Pty> m_pty3;
+    std::unique_ptr<TempCurrentDir> m_startDir;
 
     CMainFrame* Frame() const { return m_app->MainFrame(); }
     FrameStatusBar* Bar() const { return Frame()->StatusBar(); }
@@ -61,6 +120,16 @@ private slots:
     void initTestCase() { m_waiter = std::make_unique<QtThreadWaiter>(); }
     void cleanupTestCase() { m_waiter.reset(); }
 
+    // Starts the program in a fresh folder with the settings file given.
+    void StartWith(const std::string& ini) {
+        m_app.reset();
+        ResetProgramState();
+        m_startDir = std::make_unique<TempCurrentDir>();
+        QVERIFY(WriteFileBytes(m_startDir->File(QStringLiteral("Ruvo.ini")), ini));
+        m_app = std::make_unique<CRuvoApp>();
+        QVERIFY(m_app->InitInstance({QStringLiteral("ruvo")}));
+    }
+
     void init() {
         ResetProgramState();
         m_dir = std::make_unique<TempCurrentDir>();
@@ -80,6 +149,7 @@ private slots:
             m_app->MainFrame()->close();
         }
         m_app.reset();
+        m_startDir.reset();
         m_pty3.reset();
         m_beeps.reset();
         m_messages.reset();
@@ -142,6 +212,32 @@ private slots:
         Pick(0);
         QVERIFY(Bar()->MessageText() != reason);
         QVERIFY(pane->toolTip().isEmpty());
+    }
+
+    void startUpBoxesComeOverTheShownFrame() {
+        Frame()->close();
+        StartupOrder order;
+        StartWith("[Com Settings]\nMainPort=6\n");
+        QCOMPARE(order.boxes.size(), size_t(1)); // "　COM  6  オープンエラー　！！　"
+        QVERIFY(order.frameExposed != 0);
+        QVERIFY(order.frameExposed < order.boxes[0]);
+        QVERIFY(order.boxesOverExposedFrame[0]);
+    }
+
+    void reopenedDialogsArePlacedBesideTheShownFrame() {
+        Frame()->close();
+        StartupOrder order;
+        StartWith("[Main Settings]\nSend Dlg Disp Flag=1\nCtrl Dlg Disp Flag=1\n");
+        QTRY_COMPARE(order.dialogs.size(), size_t(2));
+        QVERIFY(order.frameExposed != 0);
+        for (size_t i = 0; i < 2; ++i) {
+            QVERIFY(order.frameExposed < order.dialogs[i]);
+            QVERIFY(order.dialogsOverExposedFrame[i]);
+        }
+        // Beside the frame as it stands on the screen.
+        const QRect outer = Frame()->frameGeometry();
+        QCOMPARE(Frame()->SendDlg()->pos(), QPoint(outer.x() + outer.width() - 50, outer.y() + 30));
+        QCOMPARE(Frame()->CtrlDlg()->pos(), QPoint(outer.x() + outer.width(), outer.y() + 30));
     }
 };
 
