@@ -24,12 +24,12 @@ void MessagePaneLabel::resizeEvent(QResizeEvent* event) {
 }
 
 void MessagePaneLabel::ShowFitting() {
-    // A text with line breaks shows its first line; the tip has all of it.
+    // Line breaks show as blanks, so that the text keeps to the one line.
     QString line = m_text;
     line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     const int room = contentsRect().width() - 2 * margin() - 2 * std::max(indent(), 0);
     const QString fitting = room > 0 ? fontMetrics().elidedText(line, Qt::ElideRight, room) : line;
-    setText(fitting == m_text ? m_text : fitting);
+    setText(fitting);
     setToolTip(text() == m_text ? QString() : m_text);
 }
 

@@ -16,7 +16,8 @@ public:
 
     void SetText(const QString& text);
     QString Text() const { return m_text; }
-    // True while the pane shows only part of the text.
+    // True while the pane shows the text other than it is (cut, or its line
+    // breaks shown as blanks).
     bool IsCut() const { return text() != m_text; }
 
 protected:
