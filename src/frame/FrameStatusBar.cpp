@@ -46,9 +46,12 @@ FrameStatusBar::FrameStatusBar(QWidget* parent)
     // Locks the X server keeps are told by its events, not asked for.
     if (m_locks->EventFd() >= 0) {
         auto* notifier = new QSocketNotifier(m_locks->EventFd(), QSocketNotifier::Read, this);
-        connect(notifier, &QSocketNotifier::activated, this, [this] {
+        connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {
             if (m_locks->ReadEvents())
                 UpdateIndicators();
+            // A connection that broke stays readable; it is not watched.
+            if (m_locks->EventFd() < 0)
+                notifier->setEnabled(false);
         });
     }
     UpdateIndicators();

@@ -3,6 +3,11 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
 namespace ruvo {
 
 namespace {
@@ -13,14 +18,55 @@ int IndexOf(XkbIndicators::Indicator indicator) {
     return static_cast<int>(indicator);
 }
 
+// Xlib ends the program when a connection breaks: its fatal-error handler
+// (process-wide) and then the connection's exit handler each call exit(). For
+// the connections made here both return instead, so that only the connection
+// ends; every other connection goes to the handler that was there before.
+std::mutex g_ownLock;
+std::vector<Display*> g_ownDisplays;
+XIOErrorHandler g_previousIOError = nullptr;
+
+int OnIOError(Display* display) {
+    XIOErrorHandler previous = nullptr;
+    {
+        const std::lock_guard lock(g_ownLock);
+        if (std::find(g_ownDisplays.begin(), g_ownDisplays.end(), display) != g_ownDisplays.end()) {
+            return 0;
+        }
+        previous = g_previousIOError;
+    }
+    return previous ? previous(display) : 0;
+}
+
+void OnConnectionBroken(Display*, void* broken) {
+    static_cast<std::atomic<bool>*>(broken)->store(true);
+}
+
+void AdoptDisplay(Display* display, std::atomic<bool>* broken) {
+    const std::lock_guard lock(g_ownLock);
+    if (!g_previousIOError) {
+        g_previousIOError = XSetIOErrorHandler(OnIOError);
+    }
+    g_ownDisplays.push_back(display);
+    XSetIOErrorExitHandler(display, OnConnectionBroken, broken);
+}
+
+void ReleaseDisplay(Display* display) {
+    const std::lock_guard lock(g_ownLock);
+    std::erase(g_ownDisplays, display);
+}
+
 } // namespace
 
 struct XkbIndicators::Connection {
     Display* display = nullptr;
     int eventBase = 0;
+    // The server went away: the display takes no more calls but its close.
+    std::atomic<bool> broken{false};
     ~Connection() {
         if (display) {
             XCloseDisplay(display);
+            ReleaseDisplay(display);
         }
     }
 };
@@ -35,6 +81,9 @@ XkbIndicators::XkbIndicators(const char* display) {
     m_connection = std::make_unique<Connection>();
     m_connection->display = opened;
     m_connection->eventBase = eventBase;
+    // A server that goes away (an X server of its own restarted) must not end
+    // the program, as Xlib's default would.
+    AdoptDisplay(opened, &m_connection->broken);
     for (int i = 0; i < 4; ++i) {
         // An atom that does not exist names no indicator of any keymap.
         const Atom name = XInternAtom(opened, kNames[i], True);
@@ -55,7 +104,7 @@ XkbIndicators::XkbIndicators(const char* display) {
 XkbIndicators::~XkbIndicators() = default;
 
 bool XkbIndicators::IsConnected() const {
-    return m_connection != nullptr;
+    return m_connection && !m_connection->broken;
 }
 
 bool XkbIndicators::Has(Indicator indicator) const {
@@ -64,20 +113,23 @@ bool XkbIndicators::Has(Indicator indicator) const {
 
 bool XkbIndicators::IsOn(Indicator indicator) const {
     const int index = m_index[IndexOf(indicator)];
+    if (!IsConnected()) {
+        return false;
+    }
     return index >= 0 && index < 32 && (m_state & (1u << index)) != 0;
 }
 
 int XkbIndicators::Fd() const {
-    return m_connection ? ConnectionNumber(m_connection->display) : -1;
+    return IsConnected() ? ConnectionNumber(m_connection->display) : -1;
 }
 
 bool XkbIndicators::ReadEvents() {
-    if (!m_connection) {
+    if (!IsConnected()) {
         return false;
     }
     Display* display = m_connection->display;
     const unsigned before = m_state;
-    while (XPending(display) > 0) {
+    while (!m_connection->broken && XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
         if (event.type != m_connection->eventBase) {
@@ -87,6 +139,10 @@ bool XkbIndicators::ReadEvents() {
         if (xkb.any.xkb_type == XkbIndicatorStateNotify) {
             m_state = xkb.indicators.state;
         }
+    }
+    if (m_connection->broken) {
+        // Every indicator reads off from now on.
+        return before != 0;
     }
     return m_state != before;
 }

@@ -8,7 +8,9 @@
 // the server sends every change as an event, so reading a state costs
 // nothing: the owner watches Fd() and calls ReadEvents() when it is readable.
 // A server that cannot be reached, or has no XKB, leaves it unconnected and
-// every indicator absent. Nothing here fails. One thread only.
+// every indicator absent; a connection that breaks later (the server went
+// away) ends quietly: Fd() becomes -1 and every indicator reads off. Nothing
+// here fails. One thread only.
 
 #include <memory>
 
@@ -25,6 +27,7 @@ public:
     XkbIndicators(const XkbIndicators&) = delete;
     XkbIndicators& operator=(const XkbIndicators&) = delete;
 
+    // False when never connected or the connection broke.
     bool IsConnected() const;
     // True when the server's keymap has that indicator.
     bool Has(Indicator indicator) const;

@@ -63,10 +63,12 @@ public:
         if (!number.empty())
             m_display = ":" + number;
     }
-    ~XServer() {
+    ~XServer() { Stop(); }
+    void Stop() {
         if (m_pid > 0) {
             kill(m_pid, SIGTERM);
             waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
         }
     }
     XServer(const XServer&) = delete;
@@ -184,6 +186,26 @@ TEST_F(KeyLockStateTest, LocksWithoutLedsAreReadFromTheXServer) {
         EXPECT_EQ(locks.EventFd(), -1);
         EXPECT_EQ(locks.SourceOf(Lock::Scroll), Source::Leds);
     }
+}
+
+TEST_F(KeyLockStateTest, AServerThatGoesAwayLeavesTheLocksOff) {
+    XServer server;
+    if (server.Display().empty())
+        GTEST_SKIP() << "no Xvfb to run";
+    KeyLockState locks(m_dir.string(), server.Display().c_str());
+    SetCapsLock(server.Display(), true);
+    ASSERT_TRUE(WaitForEvents(locks, [&] { return locks.IsOn(Lock::Caps); }));
+    const int fd = locks.EventFd();
+    ASSERT_GE(fd, 0);
+    server.Stop();
+    // The closed connection is readable; reading it ends the connection, not
+    // the program.
+    pollfd p{fd, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 20000), 1);
+    EXPECT_TRUE(locks.ReadEvents());
+    EXPECT_FALSE(locks.IsOn(Lock::Caps));
+    EXPECT_EQ(locks.EventFd(), -1);
+    EXPECT_FALSE(locks.ReadEvents());
 }
 
 } // namespace
