@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QSocketNotifier>
 
+#include <utility>
+
 namespace ruvo {
 
 namespace {
@@ -26,9 +28,9 @@ int IndicatorIndex(int id) {
 
 } // namespace
 
-FrameStatusBar::FrameStatusBar(QWidget* parent)
+FrameStatusBar::FrameStatusBar(QWidget* parent, std::unique_ptr<KeyLockState> locks)
     : QStatusBar(parent), m_message(new MessagePaneLabel(LoadResString(IDS_IDLE_MESSAGE), this)),
-      m_locks(std::make_unique<KeyLockState>()) {
+      m_locks(locks ? std::move(locks) : std::make_unique<KeyLockState>()) {
     m_message->setMinimumWidth(1);
     m_message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     addWidget(m_message, 1);

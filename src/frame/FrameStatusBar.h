@@ -5,6 +5,7 @@
 // cover it while the pointer rests on them. An indicator shows its text while
 // its lock is on and stays blank (keeping its width) while it is off.
 
+#include "frame/KeyLockState.h"
 #include "frame/MessagePaneLabel.h"
 
 #include <QStatusBar>
@@ -15,12 +16,13 @@ class QLabel;
 
 namespace ruvo {
 
-class KeyLockState;
-
 class FrameStatusBar : public QStatusBar {
     Q_OBJECT
 public:
-    explicit FrameStatusBar(QWidget* parent = nullptr);
+    // locks: where the lock keys are read (nullptr: the machine's LEDs and
+    // the X server of $DISPLAY).
+    explicit FrameStatusBar(QWidget* parent = nullptr,
+                            std::unique_ptr<KeyLockState> locks = nullptr);
     ~FrameStatusBar() override;
 
     MessagePaneLabel* MessagePane() const { return m_message; }

@@ -6,12 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/XKBlib.h>
-#include <X11/Xlib.h>
+#include "TestXServer.h"
+
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -23,63 +20,13 @@ namespace fs = std::filesystem;
 using ruvo::KeyLockState;
 using Lock = KeyLockState::Lock;
 using Source = KeyLockState::Source;
+using ruvo::test::SetCapsLock;
+using ruvo::test::XServer;
 
 namespace {
 
 // No X server answers to this name.
 constexpr const char* kNoServer = ":65000";
-
-// An X server of the test's own: Xvfb on a display it chooses itself.
-class XServer {
-public:
-    XServer() {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-                   "320x240x24", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // Xvfb writes its display number once it takes clients.
-        std::string number;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (m_pid > 0 && std::chrono::steady_clock::now() < deadline) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (poll(&p, 1, 1000) <= 0)
-                continue;
-            char c;
-            if (read(fds[0], &c, 1) != 1)
-                break;
-            if (c == '\n')
-                break;
-            number += c;
-        }
-        close(fds[0]);
-        if (!number.empty())
-            m_display = ":" + number;
-    }
-    ~XServer() { Stop(); }
-    void Stop() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-            m_pid = -1;
-        }
-    }
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-    // Empty when the server did not come up.
-    const std::string& Display() const { return m_display; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
 
 // Waits until the locks' X server events make pred true.
 template <class Pred> bool WaitForEvents(KeyLockState& locks, Pred pred) {
@@ -92,15 +39,6 @@ template <class Pred> bool WaitForEvents(KeyLockState& locks, Pred pred) {
         locks.ReadEvents();
     }
     return true;
-}
-
-// Locks or unlocks caps lock as another client of the server.
-void SetCapsLock(const std::string& display, bool on) {
-    ::Display* d = XOpenDisplay(display.c_str());
-    ASSERT_NE(d, nullptr);
-    ASSERT_TRUE(XkbLockModifiers(d, XkbUseCoreKbd, LockMask, on ? LockMask : 0));
-    XSync(d, False);
-    XCloseDisplay(d);
 }
 
 class KeyLockStateTest : public ::testing::Test {
@@ -163,16 +101,16 @@ TEST_F(KeyLockStateTest, LocksWithoutLedsAreReadFromTheXServer) {
         EXPECT_FALSE(locks.IsOn(Lock::Caps));
 
         // A change is told by the server's event, without asking it.
-        SetCapsLock(server.Display(), true);
+        ASSERT_TRUE(SetCapsLock(server.Display(), true));
         EXPECT_TRUE(WaitForEvents(locks, [&] { return locks.IsOn(Lock::Caps); }));
         EXPECT_FALSE(locks.IsOn(Lock::Num));
-        SetCapsLock(server.Display(), false);
+        ASSERT_TRUE(SetCapsLock(server.Display(), false));
         EXPECT_TRUE(WaitForEvents(locks, [&] { return !locks.IsOn(Lock::Caps); }));
     }
     {
         // An LED wins over the server for its lock; the others still ask it.
         Led("input3::capslock", 0);
-        SetCapsLock(server.Display(), true);
+        ASSERT_TRUE(SetCapsLock(server.Display(), true));
         KeyLockState locks(m_dir.string(), server.Display().c_str());
         EXPECT_EQ(locks.SourceOf(Lock::Caps), Source::Leds);
         EXPECT_EQ(locks.SourceOf(Lock::Num), Source::XServer);
@@ -193,7 +131,7 @@ TEST_F(KeyLockStateTest, AServerThatGoesAwayLeavesTheLocksOff) {
     if (server.Display().empty())
         GTEST_SKIP() << "no Xvfb to run";
     KeyLockState locks(m_dir.string(), server.Display().c_str());
-    SetCapsLock(server.Display(), true);
+    ASSERT_TRUE(SetCapsLock(server.Display(), true));
     ASSERT_TRUE(WaitForEvents(locks, [&] { return locks.IsOn(Lock::Caps); }));
     const int fd = locks.EventFd();
     ASSERT_GE(fd, 0);
