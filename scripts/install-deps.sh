@@ -5,8 +5,8 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config clang-format dpkg-dev file
-    qt6-base-dev qt6-base-dev-tools
-    libpulse-dev libtelnet-dev libudev-dev
+    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
+    libpulse-dev libtelnet-dev libudev-dev libx11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipafont-gothic xdg-utils
     xvfb xauth x11-utils imagemagick socat ser2net

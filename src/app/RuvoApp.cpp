@@ -19,6 +19,7 @@
 #include "ui/CmdUI.h"
 #include "ui/ModalUi.h"
 #include "ui/QtMessageBoxService.h"
+#include "ui/WaitUntilExposed.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -28,6 +29,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -120,6 +122,10 @@ bool CRuvoApp::InitInstance(const QStringList& args) {
     m_frame->show();
     m_frame->activateWindow();
     m_frame->raise();
+    // The window manager places the window before it shows it. The dialogs
+    // the settings reopen beside it and the boxes they may show over it come
+    // after that, or they land where the window was not.
+    WaitUntilExposed(m_frame.get(), std::chrono::seconds(3));
 
     InitCtrlCodeTable();
     LoadSettings();

@@ -10,7 +10,8 @@
 // the main window with its views; the command line (a file named there is
 // read into the active view, otherwise a new document is made); the views'
 // initial update (the receive view starts its thread); the window is shown and
-// accepts dropped files; the control-code table; the remaining settings (line
+// accepts dropped files, and the start-up waits (serving events) until the
+// window manager has placed it; the control-code table; the remaining settings (line
 // parameters, port numbers, the main port opened, send options, the dialogs
 // that were open at the last close). When the command line cannot be
 // processed (an unknown option, a file that cannot be read) InitInstance

@@ -15,7 +15,6 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
@@ -44,6 +43,7 @@ CRuvoDoc::CRuvoDoc(CMainFrame* frame, QObject* parent)
     ResetTitle();
     WatchViews();
     RegisterCommands();
+    connect(&m_mail, &MailLauncher::finished, this, &CRuvoDoc::OnMailFinished);
 }
 
 CRuvoDoc::~CRuvoDoc() = default;
@@ -293,12 +293,19 @@ bool CRuvoDoc::SendMail() {
     }
     const QStringList args{QStringLiteral("--subject"), QFileInfo(attachment).fileName(),
                            QStringLiteral("--attach"), attachment};
-    const bool started = m_hooks.startDetached ? m_hooks.startDetached(m_mailProgram, args)
-                                               : QProcess::startDetached(m_mailProgram, args);
-    if (!started) {
-        AppMessageBox(Cp932(u8"メール プログラムを起動できません。"));
+    m_mail.Start(m_mailProgram, args);
+    return true;
+}
+
+void CRuvoDoc::OnMailFinished(bool ok, const QString& reason) {
+    if (ok) {
+        return;
     }
-    return started;
+    QString text = U(u8"メール プログラムを起動できません。");
+    if (!reason.isEmpty()) {
+        text += QStringLiteral("\r\n") + reason;
+    }
+    AppMessageBox(Utf8ToCp932(text.toStdString()));
 }
 
 void CRuvoDoc::RegisterCommands() {

@@ -22,9 +22,13 @@
 // an untitled or modified document, a copy of the active view's bytes in a
 // temporary folder) goes to the desktop's mail program through
 // `xdg-email --attach`; the command is disabled where xdg-email is missing.
+// xdg-email runs without the UI waiting for it (MailLauncher); when it cannot
+// be started or ends with an error (no mail program set up), a message box
+// says so: "メール プログラムを起動できません。" and the reason below it.
 //
 // UI thread only.
 
+#include "app/MailLauncher.h"
 #include "ui/CommandMap.h"
 
 #include <QObject>
@@ -87,8 +91,12 @@ public:
     // ---- printing and mail ----
     void PrintActiveView(QPrinter& printer);
     bool CanSendMail() const;
-    // Hands the document to the mail program; false when it could not be.
+    // Hands the document to the mail program; false when no run was started
+    // (no program, or the attachment could not be written). How the run ends
+    // is told by Mail()'s finished signal, and in a message box when it failed.
     bool SendMail();
+    MailLauncher* Mail() { return &m_mail; }
+    QString MailProgram() const { return m_mailProgram; }
     void SetMailProgram(const QString& program) { m_mailProgram = program; }
 
     // ---- what the document asks of its surroundings ----
@@ -99,8 +107,6 @@ public:
         std::function<void(const QString& path)> pathUsed;
         // The printer that printing uses (the application's).
         std::function<QPrinter*()> printer;
-        // Starts a program detached with its arguments; default QProcess.
-        std::function<bool(const QString& program, const QStringList& args)> startDetached;
     };
     void SetHooks(Hooks hooks);
 
@@ -114,6 +120,7 @@ private:
     QString PromptSaveFileName(const QString& suggested);
     void ShowFileError(const char8_t* format, const QString& path, const QString& reason);
     QString MailAttachment();
+    void OnMailFinished(bool ok, const QString& reason);
 
     CMainFrame* m_frame;
     Hooks m_hooks;
@@ -121,6 +128,7 @@ private:
     QString m_title;
     QString m_mailProgram;
     QString m_mailDir;
+    MailLauncher m_mail;
     bool m_bModified = false;
 };
 

@@ -1,8 +1,9 @@
-// Ruvo: the program. The services every part of it shows messages, waits for
-// threads and beeps through come first, then the application object, which
-// builds the main window and runs until it is closed.
+// Ruvo: the program. Qt's own texts in Japanese and the services every part of
+// it shows messages, waits for threads and beeps through come first, then the
+// application object, which builds the main window and runs until it is closed.
 
 #include "app/PulseBeepService.h"
+#include "app/QtTranslationLoader.h"
 #include "app/RuvoApp.h"
 #include "ui/QtMessageBoxService.h"
 #include "ui/QtThreadWaiter.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Ruvo"));
     QApplication::setApplicationVersion(QStringLiteral("1.2"));
     QApplication::setDesktopFileName(QStringLiteral("ruvo"));
+    const ruvo::QtTranslationLoader qtTexts;
 
     ruvo::QtMessageBoxService messages;
     ruvo::SetMessageBoxService(&messages);

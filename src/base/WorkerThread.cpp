@@ -37,6 +37,12 @@ bool CWorkerThread::IsRunning() const {
     return m_recorded && !m_entries.empty() && !m_entries.back()->done->IsDone();
 }
 
+std::size_t CWorkerThread::RunningCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(m_entries.begin(), m_entries.end(),
+                      [](const auto& entry) { return !entry->done->IsDone(); }));
+}
+
 void CWorkerThread::Wait() {
     if (!m_recorded) {
         return;

@@ -18,6 +18,7 @@
 
 #include "base/ThreadCompletion.h"
 
+#include <cstddef>
 #include <functional>
 #include <list>
 #include <memory>
@@ -37,6 +38,9 @@ public:
     bool IsRecorded() const { return m_recorded; }
     // True when a thread is recorded and has not ended yet.
     bool IsRunning() const;
+    // How many of the threads started here have not ended yet, replaced ones
+    // included.
+    std::size_t RunningCount() const;
     void Wait();
 
 private:

@@ -1,10 +1,14 @@
 #include "frame/FrameStatusBar.h"
 
 #include "frame/KeyLockState.h"
+#include "frame/MessagePaneLabel.h"
 #include "resources/CommandIds.h"
 #include "resources/StringTable.h"
 
 #include <QLabel>
+#include <QSocketNotifier>
+
+#include <utility>
 
 namespace ruvo {
 
@@ -24,10 +28,9 @@ int IndicatorIndex(int id) {
 
 } // namespace
 
-FrameStatusBar::FrameStatusBar(QWidget* parent)
-    : QStatusBar(parent), m_message(new QLabel(LoadResString(IDS_IDLE_MESSAGE), this)),
-      m_locks(std::make_unique<KeyLockState>()) {
-    m_message->setTextFormat(Qt::PlainText);
+FrameStatusBar::FrameStatusBar(QWidget* parent, std::unique_ptr<KeyLockState> locks)
+    : QStatusBar(parent), m_message(new MessagePaneLabel(LoadResString(IDS_IDLE_MESSAGE), this)),
+      m_locks(locks ? std::move(locks) : std::make_unique<KeyLockState>()) {
     m_message->setMinimumWidth(1);
     m_message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     addWidget(m_message, 1);
@@ -42,6 +45,17 @@ FrameStatusBar::FrameStatusBar(QWidget* parent)
         m_indicators[i] = pane;
         addPermanentWidget(pane);
     }
+    // Locks the X server keeps are told by its events, not asked for.
+    if (m_locks->EventFd() >= 0) {
+        auto* notifier = new QSocketNotifier(m_locks->EventFd(), QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {
+            if (m_locks->ReadEvents())
+                UpdateIndicators();
+            // A connection that broke stays readable; it is not watched.
+            if (m_locks->EventFd() < 0)
+                notifier->setEnabled(false);
+        });
+    }
     UpdateIndicators();
 }
 
@@ -50,12 +64,12 @@ FrameStatusBar::~FrameStatusBar() = default;
 void FrameStatusBar::SetMessageText(const QString& text) {
     // A fly-by prompt left on the bar would hide the text.
     clearMessage();
-    m_message->setText(text);
+    m_message->SetText(text);
     m_message->repaint();
 }
 
 QString FrameStatusBar::MessageText() const {
-    return m_message->text();
+    return m_message->Text();
 }
 
 QLabel* FrameStatusBar::Indicator(int id) const {
@@ -69,6 +83,11 @@ void FrameStatusBar::SetIndicatorOn(int id, bool on) {
         return;
     m_on[i] = on;
     m_indicators[i]->setText(on ? LoadResString(id) : QString());
+}
+
+bool FrameStatusBar::IsIndicatorOn(int id) const {
+    const int i = IndicatorIndex(id);
+    return i >= 0 && m_on[i];
 }
 
 void FrameStatusBar::UpdateIndicators() {

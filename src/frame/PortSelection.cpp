@@ -10,7 +10,11 @@
 #include "ui/FrameAccess.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -21,6 +25,27 @@ namespace {
 
 bool IsPortNumber(int n) {
     return n >= 1 && n <= COM_PORT_MAX;
+}
+
+// The status bar of the window the widget sits in, nullptr when it has none.
+QStatusBar* StatusBarOf(QWidget* widget) {
+    auto* window = qobject_cast<QMainWindow*>(widget->window());
+    return window ? window->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+// The fly-by prompt of a widget is shown only when the pointer comes to it; a
+// prompt that changes meanwhile (a pick with the mouse names another device)
+// is put on the bar at once instead of when the pointer next moves.
+void RefreshShownPrompt(QWidget* widget, const QString& previous) {
+    if (widget->statusTip() == previous) {
+        return;
+    }
+    QStatusBar* bar = StatusBarOf(widget);
+    const bool shown = bar && !previous.isEmpty() && bar->currentMessage() == previous;
+    if (shown || widget->underMouse()) {
+        QStatusTipEvent tip(widget->statusTip());
+        QCoreApplication::sendEvent(widget, &tip);
+    }
 }
 
 QString FromCp932(const char* text) {
@@ -66,6 +91,40 @@ void CPortSelection::SelectMainPort(int n) {
 }
 
 void CPortSelection::OnMainPortSelChange(int index) {
+    RunPick(Selector::Main, index);
+}
+
+void CPortSelection::OnSubPortSelChange(int index) {
+    RunPick(Selector::Sub, index);
+}
+
+void CPortSelection::RunPick(Selector selector, int index) {
+    if (m_bInPick) {
+        // Only the newest pick of a selector counts; it goes behind the others.
+        std::erase_if(m_pendingPicks,
+                      [selector](const auto& pick) { return pick.first == selector; });
+        m_pendingPicks.emplace_back(selector, index);
+        return;
+    }
+    m_bInPick = true;
+    HandlePick(selector, index);
+    while (!m_pendingPicks.empty()) {
+        const auto [next, nextIndex] = m_pendingPicks.front();
+        m_pendingPicks.erase(m_pendingPicks.begin());
+        HandlePick(next, nextIndex);
+    }
+    m_bInPick = false;
+}
+
+void CPortSelection::HandlePick(Selector selector, int index) {
+    if (selector == Selector::Main) {
+        MainPortSelChange(index);
+    } else {
+        SubPortSelChange(index);
+    }
+}
+
+void CPortSelection::MainPortSelChange(int index) {
     const int n = index + 1;
     if (!IsPortNumber(n)) {
         return;
@@ -83,7 +142,7 @@ void CPortSelection::OnMainPortSelChange(int index) {
     UpdateStatusLine();
 }
 
-void CPortSelection::OnSubPortSelChange(int index) {
+void CPortSelection::SubPortSelChange(int index) {
     const int n = index + 1;
     if (!IsPortNumber(n)) {
         return;
@@ -165,8 +224,10 @@ void CPortSelection::UpdateDeviceTips() {
     auto tipOfCurrent = [&map](QComboBox* combo, const QString& prompt, const QString& tip) {
         const QString device =
             QString::fromStdString(map.Describe(static_cast<WORD>(combo->currentIndex() + 1)));
+        const QString shown = combo->statusTip();
         combo->setStatusTip(prompt.isEmpty() ? device : prompt + QStringLiteral("  -  ") + device);
         combo->setToolTip(tip.isEmpty() ? device : tip + QLatin1Char('\n') + device);
+        RefreshShownPrompt(combo, shown);
     };
     tipOfCurrent(m_bar->MainPortCombo(), m_mainPrompt, m_mainTip);
     tipOfCurrent(m_bar->SubPortCombo(), m_subPrompt, m_subTip);
@@ -204,7 +265,13 @@ bool CPortSelection::OpenWithReason(WORD n, bool beep) {
     const std::string reason = opened ? FailureReason(n, false) : FailureReason(n, wasOpen);
     if (!reason.empty()) {
         ShowStatus(reason);
+    } else if (m_bReasonShown) {
+        // The reason belonged to the last attempt; this one went well.
+        if (FrameAccess* frame = GetFrameAccess()) {
+            frame->SetStatusText(Cp932(u8"ﾚﾃﾞｨ"));
+        }
     }
+    m_bReasonShown = !reason.empty();
     UpdateDeviceTips();
     return opened;
 }

@@ -13,13 +13,20 @@
 // open its port, " Invalid Com Port !!" on the status line or "XXXXXX" on the
 // sub port label. After the box the system's reason (the port's LastError)
 // goes to the status bar's message pane, with the group to join when the
-// device refused access. A port number outside 1 to 24 never reaches the port
+// device refused access; it stays there until the next open, which puts the
+// idle prompt "ﾚﾃﾞｨ" back when it goes well. A port number outside 1 to 24 never reaches the port
 // table: the setters refuse it with " ポート　No　が　不正です　!!" and
 // SelectMainPort replaces it by 1.
 //
 // The communication parameters command is not bound here: the owner binds
 // command 32771 (the status line's double click runs that command) to
 // OnCommParam.
+//
+// The selection handlers are not re-entrant: a sub port change waits for the
+// receive threads, and that wait serves the event loop, where a second pick
+// (key auto-repeat, the mouse wheel on a combo box) can arrive. Such a pick is
+// kept, only the newest of each selector, and handled once the running
+// handler has finished, so that its threads never run beside the new ones.
 //
 // The device behind each number is shown as the tool tip of the combo box
 // entries and of the combo boxes themselves, and as their status bar prompt.
@@ -30,6 +37,8 @@
 #include <QString>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ruvo {
 
@@ -82,6 +91,11 @@ public:
     static std::string FailureReason(WORD n, bool wasOpen);
 
 private:
+    enum class Selector { Main, Sub };
+    void RunPick(Selector selector, int index);
+    void HandlePick(Selector selector, int index);
+    void MainPortSelChange(int index);
+    void SubPortSelChange(int index);
     bool OpenWithReason(WORD n, bool beep);
     void SetSubLabel(const QString& text);
     void ShowStatus(const std::string& textUtf8);
@@ -94,6 +108,11 @@ private:
     QString m_subTip;
     WORD m_nMainPort = 1;
     WORD m_nSubPort = 2;
+    // The message pane shows the reason of the last open.
+    bool m_bReasonShown = false;
+    // A pick is being handled; the picks that came meanwhile, oldest first.
+    bool m_bInPick = false;
+    std::vector<std::pair<Selector, int>> m_pendingPicks;
 };
 
 } // namespace ruvo

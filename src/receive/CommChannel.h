@@ -100,6 +100,8 @@ public:
     void CountTestFrame(bool bad, long& total, long& ng);
 
     // ---- starters of the communication thread (CommThread.cpp) ----
+    // A starter first stops and awaits a thread still recorded for the
+    // channel, so that two never serve one channel.
     void StartCommThread();      // main channel: normal reception into the receive pane
     void StartLineMonitorMain(); // main channel: forwarding, shown in the send pane
     void StartLineMonitorSub();  // sub channel: forwarding, shown in the receive pane

@@ -123,6 +123,16 @@ private:
     std::vector<BYTE> m_buffer;
 };
 
+// One thread per channel: a thread still recorded (started without a stop, or
+// from an event loop that a wait served) is stopped and awaited first. The wait
+// serves the event loop too, so the check is repeated until none is left.
+void StopRecordedThread(CCommChannel& channel) {
+    while (channel.m_pCommThread.IsRecorded()) {
+        channel.SetRun(0);
+        channel.WaitCommThread();
+    }
+}
+
 // Purges, fills the record and starts the thread; the thread gets its own copy
 // of the record, so refilling it later cannot race with the thread's start.
 void StartThread(CCommChannel& channel, CommThreadParam& record, const CommThreadParam& values) {
@@ -153,6 +163,7 @@ bool IsSameByteFrame(std::string_view data) {
 }
 
 void CCommChannel::StartCommThread() {
+    StopRecordedThread(*this);
     SetDispStop(0);
     SetRun(1);
     GetComPort(GetMainComNo()).Purge();
@@ -161,6 +172,7 @@ void CCommChannel::StartCommThread() {
 }
 
 void CCommChannel::StartLineMonitorMain() {
+    StopRecordedThread(*this);
     SetDispStop(0);
     SetRun(1);
     GetComPort(GetMainComNo()).Purge();
@@ -170,6 +182,7 @@ void CCommChannel::StartLineMonitorMain() {
 }
 
 void CCommChannel::StartLineMonitorSub() {
+    StopRecordedThread(*this);
     SetDispStop(0);
     SetRun(1);
     GetComPort(GetMainComNo()).Purge();

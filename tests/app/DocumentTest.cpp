@@ -7,6 +7,7 @@
 #include "MessageRecorder.h"
 #include "ModalRecorder.h"
 
+#include "app/MailLauncher.h"
 #include "app/RuvoApp.h"
 #include "app/RuvoDoc.h"
 #include "app/VersionInfoDlg.h"
@@ -23,6 +24,8 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <memory>
@@ -37,6 +40,48 @@ namespace {
 std::string OddBytes() {
     return std::string("A\0B\r\nC\nD\x01\x7f", 10) + Sjis(u8"表示ｶﾅ") + std::string("\0", 1);
 }
+
+// A stand-in for xdg-email, first on PATH while it lives: it records its
+// arguments (one a line), waits for the file `go` when one is named, and ends
+// with the exit code given.
+class FakeMailProgram {
+public:
+    FakeMailProgram(const QString& dir, int exitCode, const QString& go = QString())
+        : m_bin(dir + QStringLiteral("/bin")), m_args(dir + QStringLiteral("/mail-args")),
+          m_oldPath(qgetenv("PATH")) {
+        QDir().mkpath(m_bin);
+        QFile::remove(m_args);
+        QString script = QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n").arg(m_args);
+        if (!go.isEmpty()) {
+            script += QStringLiteral("while [ ! -e '%1' ]; do sleep 0.01; done\n").arg(go);
+        }
+        script += QStringLiteral("exit %1\n").arg(exitCode);
+        WriteFileBytes(Path(), script.toStdString());
+        QFile::setPermissions(Path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", m_bin.toLocal8Bit() + ':' + m_oldPath);
+    }
+    ~FakeMailProgram() {
+        qputenv("PATH", m_oldPath);
+        QFile::remove(Path());
+    }
+    QString Path() const { return m_bin + QStringLiteral("/xdg-email"); }
+    // xdg-email as the document finds it on PATH.
+    static QString Resolved() {
+        return QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+    }
+    QStringList Arguments() const {
+        QString text = QString::fromStdString(ReadFileBytes(m_args));
+        if (text.endsWith(QLatin1Char('\n'))) {
+            text.chop(1);
+        }
+        return text.split(QLatin1Char('\n'));
+    }
+
+private:
+    QString m_bin;
+    QString m_args;
+    QByteArray m_oldPath;
+};
 
 } // namespace
 
@@ -296,21 +341,18 @@ private slots:
         Doc()->SetMailProgram(QString());
         QVERIFY(!Frame()->Commands().IsCommandEnabled(ID_FILE_SEND_MAIL));
 
-        QString program;
-        QStringList args;
-        CRuvoDoc::Hooks hooks = TestHooks();
-        hooks.startDetached = [&](const QString& p, const QStringList& a) {
-            program = p;
-            args = a;
-            return true;
-        };
-        Doc()->SetHooks(hooks);
-        Doc()->SetMailProgram(QStringLiteral("/usr/bin/xdg-email"));
+        // A stand-in xdg-email on PATH records its arguments and succeeds.
+        FakeMailProgram fake(m_dir->Path(), 0);
+        Doc()->SetMailProgram(fake.Resolved());
+        QCOMPARE(Doc()->MailProgram(), fake.Path());
         QVERIFY(Frame()->Commands().IsCommandEnabled(ID_FILE_SEND_MAIL));
         Tx()->SetWindowText(OddBytes());
         ActivateTx();
+        QSignalSpy finished(Doc()->Mail(), &MailLauncher::finished);
         QVERIFY(Frame()->Commands().Execute(ID_FILE_SEND_MAIL));
-        QCOMPARE(program, QStringLiteral("/usr/bin/xdg-email"));
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.takeFirst().at(0).toBool(), true);
+        QStringList args = fake.Arguments();
         QCOMPARE(args.size(), 4);
         QCOMPARE(args[0], QStringLiteral("--subject"));
         QCOMPARE(args[1], QStringLiteral("無題.txt"));
@@ -319,11 +361,68 @@ private slots:
         QCOMPARE(ReadFileBytes(args[3]), OddBytes());
         QFile::remove(args[3]);
         QDir().rmdir(QFileInfo(args[3]).path());
+        QCOMPARE(Messages(), QStringList());
 
         // A saved, unchanged document is attached as it is.
         QVERIFY(Doc()->DoSave(FilePath("saved.txt"), true));
         QVERIFY(Doc()->SendMail());
+        QVERIFY(finished.wait(10000));
+        args = fake.Arguments();
+        QCOMPARE(args.size(), 4);
         QCOMPARE(args[3], QFileInfo(FilePath("saved.txt")).absoluteFilePath());
+        QCOMPARE(Messages(), QStringList());
+    }
+
+    void failedMailProgramIsReported_data() {
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no mail program")
+            << 3
+            << QStringLiteral("メール プログラムが設定されていません (xdg-email の終了コード 3)。");
+        QTest::newRow("action failed")
+            << 4
+            << QStringLiteral("メール プログラムが設定されていません (xdg-email の終了コード 4)。");
+        QTest::newRow("other error")
+            << 1 << QStringLiteral("xdg-email が終了コード 1 で終わりました。");
+    }
+
+    void failedMailProgramIsReported() {
+        QFETCH(int, exitCode);
+        QFETCH(QString, reason);
+        // The stand-in holds until told to end: the UI goes on meanwhile.
+        FakeMailProgram fake(m_dir->Path(), exitCode, FilePath("go"));
+        Doc()->SetMailProgram(fake.Resolved());
+        Tx()->SetWindowText("mail");
+        ActivateTx();
+        QSignalSpy finished(Doc()->Mail(), &MailLauncher::finished);
+        QVERIFY(Doc()->SendMail());
+        QCOMPARE(Doc()->Mail()->RunningCount(), 1);
+        QCOMPARE(Messages(), QStringList());
+        QVERIFY(WriteFileBytes(FilePath("go"), ""));
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.takeFirst().at(0).toBool(), false);
+        QCOMPARE(Messages(),
+                 QStringList{QStringLiteral("メール プログラムを起動できません。\r\n") + reason});
+        QCOMPARE(Doc()->Mail()->RunningCount(), 0);
+    }
+
+    void mailProgramThatCannotStartIsReported() {
+        QString program;
+        {
+            FakeMailProgram fake(m_dir->Path(), 0);
+            program = fake.Resolved();
+        } // gone after it was found
+        Doc()->SetMailProgram(program);
+        Tx()->SetWindowText("mail");
+        ActivateTx();
+        QSignalSpy finished(Doc()->Mail(), &MailLauncher::finished);
+        QVERIFY(Doc()->SendMail());
+        QVERIFY(finished.count() == 1 || finished.wait(10000));
+        const QStringList texts = Messages();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts[0].startsWith(QStringLiteral("メール プログラムを起動できません。\r\n") +
+                                     program + QStringLiteral(" を実行できません (")),
+                 qPrintable(texts[0]));
     }
 
     void printWritesTheActiveView() {

@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 using namespace ruvo;
 using namespace ruvo::test;
@@ -33,6 +34,28 @@ using namespace ruvo::test;
 namespace {
 
 const BeepRecord kFailBeep{700, 200};
+
+// Waits as the program's waiter does, but the first time it is asked, runs an
+// action first: what the event loop served during the wait would run there.
+class WaiterThatServes : public ThreadWaiter {
+public:
+    WaiterThatServes(ThreadWaiter* real, std::function<void()> duringFirstWait)
+        : m_real(real), m_action(std::move(duringFirstWait)) {
+        SetThreadWaiter(this);
+    }
+    ~WaiterThatServes() override { SetThreadWaiter(m_real); }
+    void WaitUntilDone(ThreadCompletion& completion) override {
+        if (auto action = std::exchange(m_action, nullptr)) {
+            action();
+        }
+        m_real->WaitUntilDone(completion);
+    }
+    bool Served() const { return !m_action; }
+
+private:
+    ThreadWaiter* m_real;
+    std::function<void()> m_action;
+};
 
 } // namespace
 
@@ -250,6 +273,30 @@ private slots:
         Pick(m_bar->SubPortCombo(), 3); // COM4
         QVERIFY(!GetComPort(3).IsOpen());
         QVERIFY(GetComPort(4).IsOpen());
+    }
+
+    void pickDuringTheThreadWaitRunsAfterIt() {
+        m_frame->lineMonitor = true;
+        GetMainChannel().StartLineMonitorMain();
+        GetSubChannel().StartLineMonitorSub();
+        {
+            // COM3 is picked; while its handler waits for the threads, COM4.
+            WaiterThatServes waiter(m_waiter.get(), [this] { Pick(m_bar->SubPortCombo(), 3); });
+            Pick(m_bar->SubPortCombo(), 2);
+            QVERIFY(waiter.Served());
+        }
+        QCOMPARE(GetMainChannel().m_pCommThread.RunningCount(), size_t(1));
+        QCOMPARE(GetSubChannel().m_pCommThread.RunningCount(), size_t(1));
+        // The later pick was handled after the first: COM4 is the sub port.
+        QCOMPARE(GetSubComNo(), WORD(4));
+        QCOMPARE(m_sel->GetSubPortNo(), WORD(4));
+        QVERIFY(!GetComPort(3).IsOpen());
+        QVERIFY(GetComPort(4).IsOpen());
+        QCOMPARE(m_bar->SubPortLabel()->text(), QStringLiteral("Sub Port"));
+        QCOMPARE(Messages(), QStringList());
+        // And the threads forward between COM1 (loop) and COM4.
+        QVERIFY(m_pty4->WriteMaster("ping"));
+        QCOMPARE(m_pty4->ReadMaster(4), std::string("ping"));
     }
 
     void commParamsCopyToTheSubPort() {

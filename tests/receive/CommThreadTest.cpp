@@ -115,6 +115,26 @@ INSTANTIATE_TEST_SUITE_P(AllModes, DisplayModes,
                          ::testing::Values(DISP_HEX, DISP_CHAR, DISP_TEXT, DISP_TEXT2),
                          DispModeName);
 
+TEST_F(CommThreadTest, AStarterNeverRunsASecondThreadOnTheChannel) {
+    CCommChannel& main = GetMainChannel();
+    CCommChannel& sub = GetSubChannel();
+    // Starts without a stop in between, of every kind: the thread running is
+    // replaced, never joined by a second one.
+    main.StartCommThread();
+    main.StartCommThread();
+    EXPECT_EQ(main.m_pCommThread.RunningCount(), 1u);
+    main.StartLineMonitorMain();
+    EXPECT_EQ(main.m_pCommThread.RunningCount(), 1u);
+    sub.StartLineMonitorSub();
+    sub.StartLineMonitorSub();
+    EXPECT_EQ(sub.m_pCommThread.RunningCount(), 1u);
+    // The one left is the newest: it forwards the sub port's data to the main
+    // port and shows it in the receive pane.
+    ASSERT_TRUE(m_b.WriteMaster("fwd"));
+    ASSERT_TRUE(m_rxSink.WaitForText("fwd"));
+    EXPECT_EQ(m_a.ReadMaster(3), "fwd");
+}
+
 TEST_F(CommThreadTest, ModeSwitchReplacesTheTextWithTheWholeHistory) {
     CCommChannel& main = GetMainChannel();
     main.SetDispMode(DISP_TEXT2);
