@@ -3,7 +3,7 @@
 #include "frame/StatusLineLabel.h"
 #include "resources/CommandIds.h"
 #include "resources/StringTable.h"
-#include "ui/EditView.h"
+#include "ui/PaneFont.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -39,7 +39,7 @@ CComParamBar::CComParamBar(QWidget* parent)
     setFloatable(true);
 
     // The template's font: 9 point "MS PGothic" or its metric twin.
-    QFont font = CEditView::PaneFont();
+    QFont font = PaneFont();
     font.setPointSize(9);
     m_panel->setFont(font);
 
