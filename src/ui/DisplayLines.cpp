@@ -69,4 +69,31 @@ bool DisplayLines::Range(int line, int& start, int& end) const {
     return true;
 }
 
+int DisplayLines::FirstByte(int line) const {
+    int start = 0, end = 0;
+    if (!Range(line, start, end)) {
+        return -1;
+    }
+    return m_map->ByteFromChar(start);
+}
+
+std::string DisplayLines::Bytes(int line) const {
+    int start = 0, end = 0;
+    if (!Range(line, start, end)) {
+        return {};
+    }
+    const int b0 = m_map->ByteFromChar(start);
+    const int b1 = m_map->ByteFromChar(end);
+    return m_map->Bytes().substr(static_cast<std::size_t>(b0), static_cast<std::size_t>(b1 - b0));
+}
+
+int DisplayLines::UnselectedBytes(int start, int end) const {
+    int firstStart = 0, firstEnd = 0, lastStart = 0, lastEnd = 0;
+    Range(LineOf(start), firstStart, firstEnd);
+    Range(LineOf(end), lastStart, lastEnd);
+    const int before = m_map->ByteFromChar(start) - m_map->ByteFromChar(firstStart);
+    const int after = m_map->ByteFromChar(lastEnd) - m_map->ByteFromChar(end);
+    return std::max(0, before) + std::max(0, after);
+}
+
 } // namespace ruvo

@@ -20,8 +20,7 @@
 namespace ruvo {
 
 CEditView::CEditView(QWidget* parent)
-    : QPlainTextEdit(parent), m_lines(document()), m_limit(kMaxPos),
-      m_rewrapTimer(new QTimer(this)) {
+    : QPlainTextEdit(parent), m_lines(document(), &m_map), m_rewrapTimer(new QTimer(this)) {
     // Width changes come in bursts while a window is resized: wrap once after.
     m_rewrapTimer->setSingleShot(true);
     m_rewrapTimer->setInterval(40);
@@ -84,12 +83,8 @@ void CEditView::RewrapAll() {
     std::vector<std::int32_t> starts;
     EditChange::TextWithoutSoftBreaks(m_map, 0, m_map.CharCount(), chars, &starts);
     Wrapper()(chars, starts);
-    int anchor = 0, caret = 0;
-    {
-        const QTextCursor cursor = textCursor();
-        anchor = ByteFromWidgetPos(cursor.anchor());
-        caret = ByteFromWidgetPos(cursor.position());
-    }
+    const int anchor = ByteFromWidgetPos(textCursor().anchor());
+    const int caret = ByteFromWidgetPos(textCursor().position());
     const int topByte = ByteFromWidgetPos(firstVisibleBlock().position());
     m_map.SetStarts(std::move(starts));
     ++m_applying;
@@ -106,10 +101,6 @@ void CEditView::RewrapAll() {
 }
 
 // ---------------------------------------------------------------- changes
-
-void CEditView::Commit(const EditChange& c) {
-    m_map.Replace(c.c0, c.c1, c.bytes, c.starts);
-}
 
 void CEditView::ApplyToWidget(const EditChange& c, int currentLength) {
     ++m_applying;
@@ -137,7 +128,7 @@ void CEditView::ReplaceBytes(int byteStart, int byteEnd, std::string_view bytes,
                                             static_cast<std::size_t>(byteEnd - byteStart));
     }
     const EditChange c = Plan(byteStart, byteEnd, bytes);
-    Commit(c);
+    m_map.Replace(c.c0, c.c1, c.bytes, c.starts);
     ApplyToWidget(c, c.OldShownLength());
     if (mode == UndoMode::Record) {
         m_undo.Record(std::move(step));
@@ -156,15 +147,11 @@ void CEditView::OnContentsChange(int position, int charsRemoved, int /*charsAdde
     if (edit.IsEmpty()) {
         return;
     }
-    const int b0 = m_map.CharByte(edit.pos);
-    const int b1 = m_map.CharByte(edit.pos + edit.removed);
-    const std::string bytes = cp932::EncodeWidgetText(edit.text);
-    ByteUndoStack::Step step{
-        b0, m_map.Bytes().substr(static_cast<std::size_t>(b0), static_cast<std::size_t>(b1 - b0)),
-        bytes, true};
+    const std::string bytes = cp932::EncodeWidgetText(m_input.Entering(edit.text));
+    ByteUndoStack::Step step{m_map.CharByte(edit.pos), edit.RemovedBytes(m_map), bytes, true};
     const EditChange c =
         EditChange::ForChars(m_map, edit.pos, edit.pos + edit.removed, {}, bytes, {}, Wrapper());
-    Commit(c);
+    m_map.Replace(c.c0, c.c1, c.bytes, c.starts);
     // The widget already shows the edit; correct it only where the bytes read
     // differently (a character without a form, a CR and LF that now join, a
     // line that wraps anew).
@@ -197,7 +184,7 @@ void CEditView::SetWindowText(std::string_view text) {
 void CEditView::SetWindowTextQuietly(std::string_view text, bool caretAtEnd) {
     m_textStart = 0;
     const EditChange c = Plan(0, m_map.Size(), text);
-    Commit(c);
+    m_map.Replace(c.c0, c.c1, c.bytes, c.starts);
     ApplyToWidget(c, c.OldShownLength());
     EmptyUndoBuffer();
     PlaceCaret(caretAtEnd ? m_map.Size() : 0);
@@ -208,7 +195,7 @@ int CEditView::GetWindowTextLength() const {
 }
 
 void CEditView::LimitText(int chars) {
-    m_limit = chars > 0 ? chars : kMaxPos;
+    m_input.SetLimit(chars);
 }
 
 // ---------------------------------------------------------------- selection
@@ -331,55 +318,26 @@ void CEditView::EmptyUndoBuffer() {
 // ---------------------------------------------------------------- lines
 
 int CEditView::LineFromChar(int pos) const {
-    if (pos < 0) {
-        return m_lines.LineOf(textCursor().selectionStart());
-    }
-    return m_lines.LineOf(WidgetPosFromByte(pos));
+    return pos < 0 ? m_lines.LineOf(textCursor().selectionStart()) : m_lines.LineOfByte(pos);
 }
 
 int CEditView::LineIndex(int line) const {
-    if (line < 0) {
-        line = m_lines.LineOf(textCursor().position());
-    }
-    int start = 0, end = 0;
-    if (!m_lines.Range(line, start, end)) {
-        return -1;
-    }
-    return ByteFromWidgetPos(start);
-}
-
-int CEditView::LineLengthOf(int line) const {
-    int start = 0, end = 0;
-    if (!m_lines.Range(line, start, end)) {
-        return 0;
-    }
-    return ByteFromWidgetPos(end) - ByteFromWidgetPos(start);
+    return m_lines.FirstByte(line < 0 ? m_lines.LineOf(textCursor().position()) : line);
 }
 
 int CEditView::LineLength(int pos) const {
     if (pos >= 0) {
-        return LineLengthOf(LineFromChar(pos));
+        return m_lines.ByteLength(m_lines.LineOfByte(pos));
     }
     const QTextCursor cursor = textCursor();
     if (!cursor.hasSelection()) {
-        return LineLengthOf(m_lines.LineOf(cursor.position()));
+        return m_lines.ByteLength(m_lines.LineOf(cursor.position()));
     }
-    int firstStart = 0, firstEnd = 0, lastStart = 0, lastEnd = 0;
-    m_lines.Range(m_lines.LineOf(cursor.selectionStart()), firstStart, firstEnd);
-    m_lines.Range(m_lines.LineOf(cursor.selectionEnd()), lastStart, lastEnd);
-    const int before = ByteFromWidgetPos(cursor.selectionStart()) - ByteFromWidgetPos(firstStart);
-    const int after = ByteFromWidgetPos(lastEnd) - ByteFromWidgetPos(cursor.selectionEnd());
-    return std::max(0, before) + std::max(0, after);
+    return m_lines.UnselectedBytes(cursor.selectionStart(), cursor.selectionEnd());
 }
 
 std::string CEditView::GetLine(int line) const {
-    int start = 0, end = 0;
-    if (!m_lines.Range(line, start, end)) {
-        return {};
-    }
-    const int b0 = ByteFromWidgetPos(start);
-    const int b1 = ByteFromWidgetPos(end);
-    return m_map.Bytes().substr(static_cast<std::size_t>(b0), static_cast<std::size_t>(b1 - b0));
+    return m_lines.Bytes(line);
 }
 
 int CEditView::GetLineCount() const {
@@ -402,24 +360,14 @@ void CEditView::SetMargins(int left, int right) {
 
 // ---------------------------------------------------------------- input
 
-bool CEditView::HasCp932Form(const QString& text) {
-    return cp932::HasForm(text);
+EditInput::Verdict CEditView::CheckInsertion(const QString& text) const {
+    int start = 0, end = 0;
+    GetSel(start, end);
+    return m_input.Check(text, m_map.Size(), end - start);
 }
 
 bool CEditView::AcceptsInsertion(const QString& text) const {
-    if (m_onlyCp932 && !cp932::HasForm(text)) {
-        return false;
-    }
-    if (m_limit < kMaxPos) {
-        int start = 0, end = 0;
-        GetSel(start, end);
-        const std::size_t after = static_cast<std::size_t>(m_map.Size() - (end - start)) +
-                                  cp932::EncodeWidgetText(text).size();
-        if (after > static_cast<std::size_t>(m_limit)) {
-            return false;
-        }
-    }
-    return true;
+    return CheckInsertion(text) == EditInput::Verdict::Accepted;
 }
 
 void CEditView::StepOverSoftBreak(const QKeyEvent* event) {
@@ -462,6 +410,14 @@ void CEditView::keyPressEvent(QKeyEvent* event) {
             event->accept();
             return;
         }
+        if (inserted == QLatin1String("\n") && (event->modifiers() & Qt::ControlModifier)) {
+            // The widget ignores Ctrl+Enter; an edit control breaks the line.
+            QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ControlModifier,
+                            QStringLiteral("\r"));
+            QPlainTextEdit::keyPressEvent(&plain);
+            event->setAccepted(plain.isAccepted());
+            return;
+        }
     }
     QPlainTextEdit::keyPressEvent(event);
 }
@@ -484,8 +440,12 @@ void CEditView::insertFromMimeData(const QMimeData* source) {
     if (source == nullptr || !source->hasText()) {
         return;
     }
-    if (!AcceptsInsertion(source->text())) {
+    const EditInput::Verdict verdict = CheckInsertion(source->text());
+    if (verdict != EditInput::Verdict::Accepted) {
         QApplication::beep();
+        if (verdict == EditInput::Verdict::NoForm) {
+            emit inputRefused(m_input.NoFormText(source->text()));
+        }
         return;
     }
     QPlainTextEdit::insertFromMimeData(source);
@@ -495,14 +455,11 @@ void CEditView::contextMenuEvent(QContextMenuEvent* event) {
     QMenu* menu = createStandardContextMenu(event->pos());
     // The widget's own undo is off; the menu's entries must reach ours.
     for (QAction* action : menu->actions()) {
-        if (action->objectName() == QLatin1String("edit-undo")) {
+        const bool undo = action->objectName() == QLatin1String("edit-undo");
+        if (undo || action->objectName() == QLatin1String("edit-redo")) {
             action->disconnect();
-            action->setEnabled(CanUndo() && !isReadOnly());
-            connect(action, &QAction::triggered, this, &CEditView::Undo);
-        } else if (action->objectName() == QLatin1String("edit-redo")) {
-            action->disconnect();
-            action->setEnabled(CanRedo() && !isReadOnly());
-            connect(action, &QAction::triggered, this, &CEditView::Redo);
+            action->setEnabled((undo ? CanUndo() : CanRedo()) && !isReadOnly());
+            connect(action, &QAction::triggered, this, undo ? &CEditView::Undo : &CEditView::Redo);
         }
     }
     menu->exec(event->globalPos());

@@ -28,9 +28,13 @@
 //
 // Edits the operator makes in the widget (typing, paste, cut, Delete) are
 // carried back into the bytes: new characters are encoded to CP932 (a typed
-// line break becomes CR LF). With SetInputAcceptsOnlyCp932(true) input that
-// holds a character without a CP932 form is refused whole with the system
-// bell, so the text always has a byte form. Undo works on the bytes (ByteUndoStack.h; the widget's
+// line break becomes CR LF; Ctrl+Enter breaks the line as Enter does). With
+// SetInputAcceptsOnlyCp932(true) input that holds a character without a CP932
+// form is refused whole with the system bell, so the text always has a byte
+// form; a refused paste or drop also says why (inputRefused). With
+// SetInputTakesJisForms(true) the JIS forms that input methods produce for a
+// few characters enter as the characters CP932 writes for them (EditInput.h).
+// Undo works on the bytes (ByteUndoStack.h; the widget's
 // own undo is off), so undoing a deletion brings back exactly the bytes deleted, undecodable ones
 // and lone line ends included. A change that cannot be undone (received data, SetWindowText)
 // empties the undo history, since older steps would point at positions that no longer hold their
@@ -42,6 +46,7 @@
 #include "ui/ByteUndoStack.h"
 #include "ui/DisplayLines.h"
 #include "ui/EditChange.h"
+#include "ui/EditInput.h"
 #include "ui/SoftWrapper.h"
 
 #include <QPlainTextEdit>
@@ -78,7 +83,7 @@ public:
 
     // ---- limit (in bytes; counts typed and pasted text) ----
     void LimitText(int chars);
-    int GetLimitText() const { return m_limit; }
+    int GetLimitText() const { return m_input.Limit(); }
 
     // ---- selection ----
     // Start and end byte positions, start <= end, end exclusive.
@@ -145,10 +150,11 @@ public:
 
     // ---- input ----
     // Refuse (bell) typed, pasted or dropped characters without a CP932 form.
-    void SetInputAcceptsOnlyCp932(bool on) { m_onlyCp932 = on; }
-    bool InputAcceptsOnlyCp932() const { return m_onlyCp932; }
-    // True when every character of the text has a CP932 form.
-    static bool HasCp932Form(const QString& text);
+    void SetInputAcceptsOnlyCp932(bool on) { m_input.SetOnlyCp932(on); }
+    bool InputAcceptsOnlyCp932() const { return m_input.OnlyCp932(); }
+    // Take the JIS forms of input methods as the characters CP932 writes for
+    // them (cp932::WithCp932Forms).
+    void SetInputTakesJisForms(bool on) { m_input.SetJisForms(on); }
 
     // ---- mapping ----
     int WidgetPosFromByte(int bytePos) const;
@@ -157,6 +163,9 @@ public:
 signals:
     // SetWindowText was called by someone other than a display sink.
     void windowTextReplaced();
+    // A paste or drop was refused whole for a character without a CP932 form;
+    // reason is the CP932 status text that says so.
+    void inputRefused(const std::string& reason);
 
 protected:
     // Input that goes through these is checked for the CP932 form and the limit;
@@ -178,7 +187,6 @@ private:
     EditChange::WrapFn Wrapper() const;
     qreal WrapWidth() const;
     void RewrapAll();
-    void Commit(const EditChange& change);
     // currentLength: how many characters the widget now shows in place of the
     // change's range, less the kept head and tail.
     void ApplyToWidget(const EditChange& change, int currentLength);
@@ -187,9 +195,9 @@ private:
     void PlaceCaret(int bytePos);
     void Select(int anchorByte, int caretByte);
     void InvalidateLines() { m_lines.Invalidate(); }
-    int LineLengthOf(int line) const;
     // Whether inserting `text` over the selection is allowed (form and limit).
     bool AcceptsInsertion(const QString& text) const;
+    EditInput::Verdict CheckInsertion(const QString& text) const;
     // Steps the caret over a soft break that Delete or Backspace would hit.
     void StepOverSoftBreak(const QKeyEvent* event);
 
@@ -197,9 +205,8 @@ private:
     ByteUndoStack m_undo;
     DisplayLines m_lines;
     SoftWrapper m_wrapper;
-    int m_limit;
+    EditInput m_input;
     std::size_t m_textStart = 0;
-    bool m_onlyCp932 = false;
     int m_applying = 0; // > 0 while the layer itself changes the widget
     int m_batch = 0;
     // A caret placed during a batch, applied when it ends (the layout is stale

@@ -43,4 +43,10 @@ WidgetEdit::WidgetEdit(const QTextDocument& document, const ByteCharMap& map, in
     text = now.mid(head, added - head - tail);
 }
 
+std::string WidgetEdit::RemovedBytes(const ByteCharMap& map) const {
+    const int b0 = map.CharByte(pos);
+    const int b1 = map.CharByte(pos + removed);
+    return map.Bytes().substr(static_cast<std::size_t>(b0), static_cast<std::size_t>(b1 - b0));
+}
+
 } // namespace ruvo

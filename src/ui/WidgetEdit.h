@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <string>
+
 class QTextDocument;
 
 namespace ruvo {
@@ -20,6 +22,8 @@ public:
                int charsRemoved);
 
     bool IsEmpty() const { return removed == 0 && text.isEmpty(); }
+    // The bytes of the characters replaced (map as it was before the edit).
+    std::string RemovedBytes(const ByteCharMap& map) const;
 
     int pos = 0;     // first character replaced
     int removed = 0; // characters replaced
