@@ -12,9 +12,11 @@
 #include "resources/CommandIds.h"
 #include "resources/StringTable.h"
 #include "resources/ToolBarImages.h"
+#include "resources/Utf8Text.h"
 #include "send/CtrlCodeDlg.h"
 #include "send/SendDlg.h"
 #include "send/TxComView.h"
+#include "ui/Cp932Codec.h"
 #include "ui/PlaceBesideFrame.h"
 
 #include <QAction>
@@ -39,10 +41,6 @@
 namespace ruvo {
 
 namespace {
-
-QString U(const char8_t* utf8) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
-}
 
 // Display modes and their commands, in the bar's order.
 constexpr std::pair<int, WORD> kDispModes[] = {{ID_DISP_HEX, DISP_HEX},
@@ -168,7 +166,7 @@ void CMainFrame::SetHooks(Hooks hooks) {
 }
 
 void CMainFrame::SetStatusText(const std::string& textCp932) {
-    m_wndStatusBar->SetMessageText(QString::fromStdString(Cp932ToUtf8(textCp932)));
+    m_wndStatusBar->SetMessageText(cp932::ToQString(textCp932));
 }
 
 QComboBox* CMainFrame::MainPortCombo() const {

@@ -7,11 +7,11 @@
 #include "port/ComPort.h"
 #include "port/PortMap.h"
 #include "receive/CommChannel.h"
+#include "ui/Cp932Codec.h"
 #include "ui/FrameAccess.h"
 
 #include <QComboBox>
 #include <QLabel>
-#include <QStringDecoder>
 
 #include <cerrno>
 
@@ -24,11 +24,6 @@ bool IsPortNumber(int n) {
 }
 
 CPortSelection* g_portSelection = nullptr;
-
-QString FromCp932(const char* text) {
-    QStringDecoder decoder("windows-31j");
-    return decoder(QByteArrayView(text));
-}
 
 } // namespace
 
@@ -73,7 +68,7 @@ void CPortSelection::SelectMainPort(int n) {
     const WORD port = static_cast<WORD>(IsPortNumber(n) ? n : 1);
     m_bar->MainPortCombo()->setCurrentIndex(port - 1);
     OpenWithReason(port, false);
-    m_bar->ParamStatusLabel()->setText(FromCp932(GetComPort(port).GetParamText()));
+    m_bar->ParamStatusLabel()->setText(cp932::ToQString(GetComPort(port).GetParamText()));
 }
 
 void CPortSelection::OnMainPortSelChange(int index) {
@@ -159,7 +154,7 @@ bool CPortSelection::OnCommParam() {
 }
 
 void CPortSelection::UpdateStatusLine() {
-    m_bar->ParamStatusLabel()->setText(FromCp932(GetComPort(m_nMainPort).GetParamText()));
+    m_bar->ParamStatusLabel()->setText(cp932::ToQString(GetComPort(m_nMainPort).GetParamText()));
 }
 
 void CPortSelection::UpdateDeviceTips() {

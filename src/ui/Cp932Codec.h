@@ -56,7 +56,11 @@ QString WithCp932Forms(QString text);
 
 std::string EncodeWidgetText(const QString& text);
 
-// Plain conversions for read-only fields (no position mapping needed).
+// Plain conversions for read-only fields and for widget texts handed to the
+// core (no position mapping needed).
 QString ToQString(std::string_view bytes);
+inline std::string FromQString(const QString& text) {
+    return EncodeWidgetText(text);
+}
 
 } // namespace ruvo::cp932
