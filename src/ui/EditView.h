@@ -31,14 +31,14 @@
 // line break becomes CR LF; Ctrl+Enter breaks the line as Enter does). With
 // SetInputAcceptsOnlyCp932(true) input that holds a character without a CP932
 // form is refused whole with the system bell, so the text always has a byte
-// form; a refused paste or drop also says why (inputRefused). With
+// form; a paste or drop refused for that also says why (inputRefused). With
 // SetInputTakesJisForms(true) the JIS forms that input methods produce for a
 // few characters enter as the characters CP932 writes for them (EditInput.h).
-// Undo works on the bytes (ByteUndoStack.h; the widget's
-// own undo is off), so undoing a deletion brings back exactly the bytes deleted, undecodable ones
-// and lone line ends included. A change that cannot be undone (received data, SetWindowText)
-// empties the undo history, since older steps would point at positions that no longer hold their
-// text.
+// Undo works on the bytes (ByteUndoStack.h; the widget's own undo is off), so
+// undoing a deletion brings back exactly the bytes deleted, undecodable ones
+// and lone line ends included. A change that cannot be undone (received data,
+// SetWindowText) empties the undo history, since older steps would point at
+// positions that no longer hold their text.
 //
 // Positions beyond the text are clamped; nothing here fails. UI thread only.
 
