@@ -586,6 +586,19 @@ private slots:
         QCOMPARE(SentBeforeMarker(), Text());
     }
 
+    void copiedControlBytesGoOutAsTheyCame() {
+        // Received SUB, FS and DEL copied from a pane into this one and sent.
+        const std::string received("\x1a\x1c\x7f\x1b\x01z", 6);
+        CEditView pane;
+        pane.SetWindowText(received);
+        pane.selectAll();
+        pane.copy();
+        m_view->paste();
+        QCOMPARE(Text(), received);
+        m_view->SendAll();
+        QCOMPARE(SentBeforeMarker(), received);
+    }
+
     void pasteWithoutFormSaysWhy() {
         SetText("ab");
         Caret(1);
