@@ -12,11 +12,13 @@
 #include "receive/CommChannel.h"
 #include "receive/RxComView.h"
 #include "resources/CommandIds.h"
+#include "resources/Utf8Text.h"
 #include "send/CtrlCode.h"
 #include "send/TxComView.h"
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
 #include "ui/CmdUI.h"
+#include "ui/Cp932Codec.h"
 #include "ui/ModalUi.h"
 #include "ui/QtMessageBoxService.h"
 #include "ui/WaitUntilExposed.h"
@@ -26,8 +28,6 @@
 #include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QPrinter>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <chrono>
 #include <cstdio>
@@ -37,29 +37,12 @@ namespace ruvo {
 
 namespace {
 
-QString U(const char8_t* text) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(text));
-}
-
 // Paths are kept in the settings file as CP932, like its other texts. A path
 // with a character CP932 cannot hold would not come back as the same path, so
 // it is not kept (empty result).
 std::string PathToCp932(const QString& path) {
-    QStringEncoder encoder("windows-31j");
-    QByteArray bytes = encoder(path);
-    if (encoder.hasError()) {
-        return {};
-    }
-    QStringDecoder decoder("windows-31j");
-    if (QString(decoder(bytes)) != path || decoder.hasError()) {
-        return {};
-    }
-    return bytes.toStdString();
-}
-
-QString PathFromCp932(const std::string& bytes) {
-    QStringDecoder decoder("windows-31j");
-    return decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    std::string bytes = cp932::FromQString(path);
+    return cp932::ToQString(bytes) == path ? bytes : std::string();
 }
 
 std::string SettingsNotSavedText(const std::string& path, int error) {
@@ -345,7 +328,7 @@ void CRuvoApp::OpenRecentFile(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= entries.size()) {
         return;
     }
-    const QString path = PathFromCp932(entries[static_cast<std::size_t>(index)]);
+    const QString path = cp932::ToQString(entries[static_cast<std::size_t>(index)]);
     if (!m_doc->SaveModified()) {
         return;
     }
@@ -379,7 +362,7 @@ void CRuvoApp::AddToRecentFileList(const QString& path) {
 QStringList CRuvoApp::RecentFiles() const {
     QStringList paths;
     for (const std::string& entry : m_recentFiles.Entries()) {
-        paths << PathFromCp932(entry);
+        paths << cp932::ToQString(entry);
     }
     return paths;
 }

@@ -5,8 +5,10 @@
 #include "frame/MainFrame.h"
 #include "receive/RxComView.h"
 #include "resources/CommandIds.h"
+#include "resources/Utf8Text.h"
 #include "send/TxComView.h"
 #include "ui/CmdUI.h"
+#include "ui/Cp932Codec.h"
 #include "ui/ModalUi.h"
 
 #include <QDir>
@@ -25,10 +27,6 @@ namespace ruvo {
 int g_bFirstNewDocument = 1;
 
 namespace {
-
-QString U(const char8_t* text) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(text));
-}
 
 // The file dialog's filter of the document type, and every file.
 QString FileFilter() {
@@ -212,7 +210,7 @@ bool CRuvoDoc::SaveModified() {
         return true;
     }
     MessageRequest request;
-    request.text = Utf8ToCp932((m_title + U(u8" への変更を保存しますか?")).toStdString());
+    request.text = cp932::FromQString(m_title + U(u8" への変更を保存しますか?"));
     request.icon = MsgIcon::Exclamation;
     request.buttons = MsgButtons::YesNoCancel;
     switch (ShowMessage(request)) {
@@ -234,7 +232,7 @@ void CRuvoDoc::ShowFileError(const char8_t* format, const QString& path, const Q
     if (!reason.isEmpty()) {
         text += QStringLiteral("\r\n") + reason;
     }
-    AppMessageBox(Utf8ToCp932(text.toStdString()));
+    AppMessageBox(cp932::FromQString(text));
 }
 
 bool CRuvoDoc::RouteCmdToAllViews(CommandTarget* activeView, int id) {

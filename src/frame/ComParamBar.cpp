@@ -3,7 +3,8 @@
 #include "frame/StatusLineLabel.h"
 #include "resources/CommandIds.h"
 #include "resources/StringTable.h"
-#include "ui/EditView.h"
+#include "resources/Utf8Text.h"
+#include "ui/PaneFont.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -39,7 +40,7 @@ CComParamBar::CComParamBar(QWidget* parent)
     setFloatable(true);
 
     // The template's font: 9 point "MS PGothic" or its metric twin.
-    QFont font = CEditView::PaneFont();
+    QFont font = PaneFont();
     font.setPointSize(9);
     m_panel->setFont(font);
 
@@ -47,7 +48,7 @@ CComParamBar::CComParamBar(QWidget* parent)
     m_paramStatus->setFrameShape(QFrame::Panel);
     m_paramStatus->setFrameShadow(QFrame::Sunken);
     m_paramStatus->setMinimumWidth(m_paramStatus->fontMetrics().horizontalAdvance(
-        QString::fromUtf8(" Baud= 115200,  Data= 8,  Parity= ｽﾍﾟｰｽ,  Stop= 1.5,  Flow= ﾊｰﾄﾞ ")));
+        U(u8" Baud= 115200,  Data= 8,  Parity= ｽﾍﾟｰｽ,  Stop= 1.5,  Flow= ﾊｰﾄﾞ ")));
     m_paramStatus->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     SetPrompt(m_paramStatus, IDC_PARAM_STATUS);
     connect(m_paramStatus, &StatusLineLabel::doubleClicked, this,

@@ -7,6 +7,8 @@
 // a layout of command ids with kSeparator for a gap, and ButtonAt/CommandAt
 // answer by that position. A position out of range gives nullptr / -1.
 
+#include "resources/MainFrameResources.h"
+
 #include <QSize>
 #include <QToolBar>
 
@@ -21,7 +23,7 @@ class CommandTable;
 class FrameToolBar : public QToolBar {
     Q_OBJECT
 public:
-    static constexpr int kSeparator = 0;
+    static constexpr int kSeparator = ID_SEPARATOR;
 
     FrameToolBar(const QString& caption, QSize imageSize, QWidget* parent = nullptr);
 

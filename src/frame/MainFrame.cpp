@@ -11,11 +11,14 @@
 #include "receive/DispMode.h"
 #include "receive/RxComView.h"
 #include "resources/CommandIds.h"
+#include "resources/MainFrameResources.h"
 #include "resources/StringTable.h"
 #include "resources/ToolBarImages.h"
+#include "resources/Utf8Text.h"
 #include "send/CtrlCodeDlg.h"
 #include "send/SendDlg.h"
 #include "send/TxComView.h"
+#include "ui/Cp932Codec.h"
 #include "ui/PlaceBesideFrame.h"
 
 #include <QAction>
@@ -41,87 +44,23 @@ namespace ruvo {
 
 namespace {
 
-QString U(const char8_t* utf8) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
-}
-
 // Display modes and their commands, in the bar's order.
 constexpr std::pair<int, WORD> kDispModes[] = {{ID_DISP_HEX, DISP_HEX},
                                                {ID_DISP_CHAR, DISP_CHAR},
                                                {ID_DISP_TEXT, DISP_TEXT},
                                                {ID_DISP_TEXT2, DISP_TEXT2}};
 
-// Every command of the menus, bars and accelerators.
-constexpr int kCommands[] = {
-    ID_FILE_NEW,        ID_FILE_OPEN,          ID_FILE_SAVE,          ID_FILE_SAVE_AS,
-    ID_FILE_PRINT,      ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP,   ID_FILE_SEND_MAIL,
-    ID_FILE_MRU_FILE1,  ID_FILE_MRU_FILE1 + 1, ID_FILE_MRU_FILE1 + 2, ID_FILE_MRU_FILE1 + 3,
-    ID_APP_EXIT,        ID_EDIT_UNDO,          ID_EDIT_CUT,           ID_EDIT_COPY,
-    ID_EDIT_PASTE,      ID_VIEW_TOOLBAR,       ID_VIEW_STATUS_BAR,    ID_VIEW_COMPARAM_BAR,
-    ID_VIEW_SIGNAL_BAR, ID_VIEW_COMMMODE_BAR,  ID_HEX_DISP,           ID_SEND_DLG,
-    ID_CTRL_DLG,        ID_COMM_PARAM,         ID_COMM_TEST,          ID_FILE_TRANSFER,
-    ID_LINE_MONITOR,    ID_APP_ABOUT,          ID_SCREEN_SPLIT,       ID_DISP_HEX,
-    ID_DISP_CHAR,       ID_DISP_TEXT,          ID_DISP_TEXT2,         ID_MAIN_CLEAR,
-    ID_SUB_CLEAR,       ID_DISP_STOP,          ID_NEXT_PANE,          ID_PREV_PANE};
-
-// Commands whose items carry a check mark.
-constexpr int kCheckable[] = {ID_CTRL_DLG,          ID_SEND_DLG,        ID_LINE_MONITOR,
-                              ID_DISP_STOP,         ID_VIEW_TOOLBAR,    ID_VIEW_STATUS_BAR,
-                              ID_VIEW_COMPARAM_BAR, ID_VIEW_SIGNAL_BAR, ID_VIEW_COMMMODE_BAR,
-                              ID_SCREEN_SPLIT,      ID_DISP_HEX,        ID_DISP_CHAR,
-                              ID_DISP_TEXT,         ID_DISP_TEXT2};
-
-struct Accelerators {
-    int id;
-    QList<QKeySequence> keys;
-};
-
-QList<Accelerators> AcceleratorTable() {
-    return {
-        {ID_FILE_NEW, {QKeySequence(Qt::CTRL | Qt::Key_N)}},
-        {ID_FILE_OPEN, {QKeySequence(Qt::CTRL | Qt::Key_O)}},
-        {ID_FILE_SAVE, {QKeySequence(Qt::CTRL | Qt::Key_S)}},
-        {ID_FILE_PRINT, {QKeySequence(Qt::CTRL | Qt::Key_P)}},
-        {ID_EDIT_UNDO,
-         {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)}},
-        {ID_EDIT_CUT,
-         {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}},
-        {ID_EDIT_COPY,
-         {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}},
-        {ID_EDIT_PASTE,
-         {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}},
-        {ID_NEXT_PANE, {QKeySequence(Qt::Key_F6)}},
-        {ID_PREV_PANE, {QKeySequence(Qt::SHIFT | Qt::Key_F6)}},
-    };
+// A tool bar built from its resource.
+FrameToolBar* MakeToolBar(const ToolBarResource& resource, const QString& name,
+                          CommandTable& commands, QWidget* parent) {
+    auto* bar =
+        new FrameToolBar(U(resource.caption), ToolBarImageSize(resource.imageResource), parent);
+    bar->setObjectName(name);
+    bar->LoadButtons(commands, std::vector<int>(resource.layout.begin(), resource.layout.end()));
+    for (int position : resource.checkBoxes)
+        bar->SetCheckBox(position);
+    return bar;
 }
-
-constexpr int kMainToolBarLayout[] = {ID_FILE_NEW,
-                                      ID_FILE_OPEN,
-                                      ID_FILE_SAVE,
-                                      FrameToolBar::kSeparator,
-                                      ID_EDIT_CUT,
-                                      ID_EDIT_COPY,
-                                      ID_EDIT_PASTE,
-                                      FrameToolBar::kSeparator,
-                                      ID_FILE_PRINT,
-                                      ID_FILE_PRINT_PREVIEW,
-                                      FrameToolBar::kSeparator,
-                                      ID_APP_ABOUT};
-
-constexpr int kCommModeBarLayout[] = {ID_DISP_HEX,
-                                      ID_DISP_CHAR,
-                                      ID_DISP_TEXT,
-                                      ID_DISP_TEXT2,
-                                      FrameToolBar::kSeparator,
-                                      ID_MAIN_CLEAR,
-                                      ID_SUB_CLEAR,
-                                      FrameToolBar::kSeparator,
-                                      ID_SEND_DLG,
-                                      ID_CTRL_DLG,
-                                      ID_HEX_DISP,
-                                      FrameToolBar::kSeparator,
-                                      ID_LINE_MONITOR,
-                                      ID_DISP_STOP};
 
 // Initial size of the first pane across the split.
 constexpr int kFirstPaneRows = 200;    // one above the other
@@ -144,7 +83,7 @@ CMainFrame::CMainFrame(int screen, QWidget* parent)
     RegisterFrameCommands();
     m_commands.SetFrameTarget(&m_frameCommands);
 
-    MainWinStatic()->setText(QStringLiteral("MainWin "));
+    MainWinStatic()->setText(U(kMainWinStatic));
     SetDocumentTitle(m_documentTitle);
     m_commands.UpdateAll();
 }
@@ -169,7 +108,7 @@ void CMainFrame::SetHooks(Hooks hooks) {
 }
 
 void CMainFrame::SetStatusText(const std::string& textCp932) {
-    m_wndStatusBar->SetMessageText(QString::fromStdString(Cp932ToUtf8(textCp932)));
+    m_wndStatusBar->SetMessageText(cp932::ToQString(textCp932));
 }
 
 QComboBox* CMainFrame::MainPortCombo() const {
@@ -193,7 +132,7 @@ QMenu* CMainFrame::Menu(int index) const {
 }
 
 QString CMainFrame::UntitledTitle() {
-    return U(u8"無題");
+    return U(kUntitledTitle);
 }
 
 void CMainFrame::SetDocumentTitle(const QString& title) {
@@ -204,11 +143,11 @@ void CMainFrame::SetDocumentTitle(const QString& title) {
 // ---------------------------------------------------------------- creation
 
 void CMainFrame::CreateCommands() {
-    for (int id : kCommands)
+    for (int id : FrameCommandIds())
         m_commands.AddCommand(id, MenuCaption(id), LoadResString(id));
-    for (int id : kCheckable)
+    for (int id : CheckableCommandIds())
         m_commands.Action(id)->setCheckable(true);
-    for (const Accelerators& accel : AcceleratorTable())
+    for (const AcceleratorResource& accel : AcceleratorTable())
         m_commands.Action(accel.id)->setShortcuts(accel.keys);
     // Pane switching has no menu item; the window carries its keys.
     addAction(m_commands.Action(ID_NEXT_PANE));
@@ -222,64 +161,26 @@ void CMainFrame::AddMenuItem(QMenu* menu, int id) {
 
 void CMainFrame::CreateMenus() {
     QMenuBar* bar = menuBar();
-    auto addMenu = [&](const char8_t* caption) {
-        QMenu* menu = bar->addMenu(U(caption));
+    for (const MenuResource& resource : MainMenus()) {
+        QMenu* menu = bar->addMenu(U(resource.caption));
         m_commands.WatchMenu(menu);
         m_menus.append(menu);
-        return menu;
-    };
-
-    QMenu* file = addMenu(u8"ﾌｧｲﾙ(&F)");
-    for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS})
-        AddMenuItem(file, id);
-    file->addSeparator();
-    for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP})
-        AddMenuItem(file, id);
-    file->addSeparator();
-    AddMenuItem(file, ID_FILE_SEND_MAIL);
-    file->addSeparator();
-    for (int i = 0; i < ID_FILE_MRU_COUNT; ++i)
-        AddMenuItem(file, ID_FILE_MRU_FILE1 + i);
-    file->addSeparator();
-    AddMenuItem(file, ID_APP_EXIT);
-
-    QMenu* edit = addMenu(u8"編集(&E)");
-    AddMenuItem(edit, ID_EDIT_UNDO);
-    edit->addSeparator();
-    for (int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE})
-        AddMenuItem(edit, id);
-
-    QMenu* view = addMenu(u8"表示(&V)");
-    for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_COMPARAM_BAR, ID_VIEW_SIGNAL_BAR,
-                   ID_VIEW_COMMMODE_BAR})
-        AddMenuItem(view, id);
-
-    QMenu* comm = addMenu(u8"通信(&C)");
-    for (int id : {ID_HEX_DISP, ID_SEND_DLG, ID_CTRL_DLG, ID_COMM_PARAM, ID_COMM_TEST,
-                   ID_FILE_TRANSFER, ID_LINE_MONITOR})
-        AddMenuItem(comm, id);
-
-    QMenu* help = addMenu(u8"ﾍﾙﾌﾟ(&H)");
-    AddMenuItem(help, ID_APP_ABOUT);
-    help->addSeparator();
-    AddMenuItem(help, ID_SCREEN_SPLIT);
+        for (int id : resource.items) {
+            if (id == ID_SEPARATOR)
+                menu->addSeparator();
+            else
+                AddMenuItem(menu, id);
+        }
+    }
 }
 
 void CMainFrame::CreateBars() {
     m_wndToolBar =
-        new FrameToolBar(QStringLiteral(" Main Tool Bar"), ToolBarImageSize(IDR_MAINFRAME), this);
-    m_wndToolBar->setObjectName(QStringLiteral("MainToolBar"));
-    m_wndToolBar->LoadButtons(
-        m_commands, std::vector<int>(std::begin(kMainToolBarLayout), std::end(kMainToolBarLayout)));
-
-    m_wndCommModeBar = new FrameToolBar(QStringLiteral(" Com Mode Bar "),
-                                        ToolBarImageSize(IDR_COMMMODE_BAR), this);
-    m_wndCommModeBar->setObjectName(QStringLiteral("CommModeBar"));
-    m_wndCommModeBar->LoadButtons(
-        m_commands, std::vector<int>(std::begin(kCommModeBarLayout), std::end(kCommModeBarLayout)));
-    m_dispModeGroup = m_wndCommModeBar->SetCheckGroup(0, 3);
-    for (int position : {8, 9, 12, 13})
-        m_wndCommModeBar->SetCheckBox(position);
+        MakeToolBar(MainToolBarResource(), QStringLiteral("MainToolBar"), m_commands, this);
+    const ToolBarResource& commMode = CommModeBarResource();
+    m_wndCommModeBar = MakeToolBar(commMode, QStringLiteral("CommModeBar"), m_commands, this);
+    m_dispModeGroup =
+        m_wndCommModeBar->SetCheckGroup(commMode.checkGroupFirst, commMode.checkGroupLast);
 
     m_wndComParamBar = new CComParamBar(this);
     m_wndComParamBar->setObjectName(QStringLiteral("ComParamBar"));
@@ -298,7 +199,7 @@ void CMainFrame::CreateBars() {
             &FrameStatusBar::UpdateIndicators);
 
     // Fixed above the status bar; it neither docks elsewhere nor floats.
-    m_wndSignalBar = new QToolBar(QStringLiteral(" Signal Status"), this);
+    m_wndSignalBar = new QToolBar(U(kSignalBarCaption), this);
     m_wndSignalBar->setObjectName(QStringLiteral("SignalStatusBar"));
     m_wndSignalBar->setAllowedAreas(Qt::BottomToolBarArea);
     m_wndSignalBar->setMovable(false);
@@ -369,7 +270,7 @@ void CMainFrame::RegisterViewCommands() {
     m_frameCommands.OnUpdate(ID_SCREEN_SPLIT, [this](CmdUI& ui) {
         const int screen = m_hooks.getScreen ? m_hooks.getScreen() : m_nNextScreen;
         ui.SetCheck(screen != 0);
-        ui.SetText(screen != 0 ? U(u8"次回ｳｨﾝﾄﾞｳ分割 （ 縦 ） ") : U(u8"次回ｳｨﾝﾄﾞｳ分割 （ 横 ）"));
+        ui.SetText(U(screen != 0 ? kScreenSplitVertical : kScreenSplitHorizontal));
     });
 }
 
@@ -499,7 +400,7 @@ void CMainFrame::ActivateOtherPane() {
 bool CMainFrame::RefuseClosedMainPort() const {
     if (GetComPort(GetMainComNo()).IsOpen())
         return false;
-    AppMessageBox(Cp932(u8"このポートは有効ではありません　！！  "));
+    AppMessageBox(Cp932(kPortNotValid));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "port/ComPort.h"
 #include "port/PortMap.h"
 #include "receive/CommChannel.h"
+#include "ui/Cp932Codec.h"
 #include "ui/FrameAccess.h"
 
 #include <QComboBox>
@@ -15,7 +16,6 @@
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QStringDecoder>
 
 #include <cerrno>
 
@@ -46,11 +46,6 @@ void RefreshShownPrompt(QWidget* widget, const QString& previous) {
         QStatusTipEvent tip(widget->statusTip());
         QCoreApplication::sendEvent(widget, &tip);
     }
-}
-
-QString FromCp932(const char* text) {
-    QStringDecoder decoder("windows-31j");
-    return decoder(QByteArrayView(text));
 }
 
 } // namespace
@@ -87,7 +82,7 @@ void CPortSelection::SelectMainPort(int n) {
     const WORD port = static_cast<WORD>(IsPortNumber(n) ? n : 1);
     m_bar->MainPortCombo()->setCurrentIndex(port - 1);
     OpenWithReason(port, false);
-    m_bar->ParamStatusLabel()->setText(FromCp932(GetComPort(port).GetParamText()));
+    m_bar->ParamStatusLabel()->setText(cp932::ToQString(GetComPort(port).GetParamText()));
 }
 
 void CPortSelection::OnMainPortSelChange(int index) {
@@ -207,7 +202,7 @@ bool CPortSelection::OnCommParam() {
 }
 
 void CPortSelection::UpdateStatusLine() {
-    m_bar->ParamStatusLabel()->setText(FromCp932(GetComPort(m_nMainPort).GetParamText()));
+    m_bar->ParamStatusLabel()->setText(cp932::ToQString(GetComPort(m_nMainPort).GetParamText()));
 }
 
 void CPortSelection::UpdateDeviceTips() {

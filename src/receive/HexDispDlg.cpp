@@ -4,6 +4,8 @@
 #include "base/MessageBoxService.h"
 #include "receive/CommChannel.h"
 #include "receive/DispMode.h"
+#include "resources/Utf8Text.h"
+#include "ui/Cp932Codec.h"
 #include "ui/FrameAccess.h"
 #include "ui/ModalUi.h"
 
@@ -22,10 +24,6 @@ namespace ruvo {
 
 namespace {
 
-QString FromCp932(const std::string& text) {
-    return QString::fromStdString(Cp932ToUtf8(text));
-}
-
 CCommChannel& ChosenChannel() {
     const FrameAccess* frame = GetFrameAccess();
     if (frame != nullptr && frame->IsHexFromRxView() && frame->IsLineMonitor()) {
@@ -39,7 +37,7 @@ CCommChannel& ChosenChannel() {
 CHexDispDlg::CHexDispDlg(QWidget* parent)
     : QDialog(parent), m_countField(new QLineEdit(this)), m_hexField(new QPlainTextEdit(this)),
       m_ok(new QPushButton(QStringLiteral("OK"), this)),
-      m_cancel(new QPushButton(FromCp932(Cp932(u8"ｷｬﾝｾﾙ")), this)) {
+      m_cancel(new QPushButton(U(u8"ｷｬﾝｾﾙ"), this)) {
     m_strHex = ChosenChannel().GetSelHex();
     m_nCount = static_cast<std::int32_t>(m_strHex.size() / 3);
 
@@ -50,7 +48,7 @@ CHexDispDlg::CHexDispDlg(QWidget* parent)
     font.setFamilies({QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic")});
     setFont(font);
 
-    auto* label = new QLabel(FromCp932(Cp932(u8"バイト数：")), this);
+    auto* label = new QLabel(U(u8"バイト数："), this);
     m_countField->setReadOnly(true);
     m_countField->setAlignment(Qt::AlignCenter);
     m_countField->setText(QString::number(m_nCount));
@@ -58,7 +56,7 @@ CHexDispDlg::CHexDispDlg(QWidget* parent)
     m_hexField->setWordWrapMode(QTextOption::WordWrap);
     m_hexField->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_hexField->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_hexField->setPlainText(FromCp932(m_strHex));
+    m_hexField->setPlainText(cp932::ToQString(m_strHex));
     m_hexField->installEventFilter(this);
     m_hexField->setAttribute(Qt::WA_InputMethodEnabled, false);
     m_ok->setDefault(true);

@@ -1,17 +1,13 @@
 #include "resources/StringTable.h"
 
 #include "resources/CommandIds.h"
+#include "resources/Utf8Text.h"
 
 #include <unordered_map>
 
 namespace ruvo {
 
 namespace {
-
-// The texts are kept in UTF-8 in this file; the widgets take QString.
-QString Text(const char8_t* utf8) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
-}
 
 const std::unordered_map<int, const char8_t*>& Captions() {
     static const std::unordered_map<int, const char8_t*> table = {
@@ -112,7 +108,7 @@ const std::unordered_map<int, const char8_t*>& Strings() {
 
 QString Lookup(const std::unordered_map<int, const char8_t*>& table, int id) {
     auto it = table.find(id);
-    return it == table.end() ? QString() : Text(it->second);
+    return it == table.end() ? QString() : U(it->second);
 }
 
 } // namespace

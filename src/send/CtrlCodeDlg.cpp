@@ -4,9 +4,11 @@
 #include "base/MessageBoxService.h"
 #include "port/ComPort.h"
 #include "receive/DisplayConvert.h"
+#include "resources/Utf8Text.h"
 #include "send/CtrlCode.h"
 #include "send/HexEdit.h"
 #include "send/TxComView.h"
+#include "ui/Cp932Codec.h"
 #include "ui/FrameAccess.h"
 #include "ui/PlaceBesideFrame.h"
 
@@ -15,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStringEncoder>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -27,10 +28,6 @@ namespace {
 constexpr int kButtonDel = 32;
 constexpr int kButtonLess = 33;
 constexpr int kButtonGreater = 34;
-
-QString U(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 // The bare name of a button's code: "NUL", "DEL", "<".
 QString NameOfButton(int index) {
@@ -59,7 +56,7 @@ std::string ResultText(std::uint8_t code) {
 } // namespace
 
 CCtrlCodeDlg::CCtrlCodeDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(U("送信コード設定"));
+    setWindowTitle(U(u8"送信コード設定"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setModal(false);
@@ -98,7 +95,7 @@ QPushButton* CCtrlCodeDlg::CodeButton(int index) const {
 
 void CCtrlCodeDlg::BuildLayout() {
     auto* top = new QVBoxLayout(this);
-    top->addWidget(new QLabel(U("送信ｳｨﾝﾄﾞｳに制御文字、16進文字をセットします"), this));
+    top->addWidget(new QLabel(U(u8"送信ｳｨﾝﾄﾞｳに制御文字、16進文字をセットします"), this));
 
     // Four columns, row by row; the last row starts one column in.
     auto* grid = new QGridLayout;
@@ -115,14 +112,14 @@ void CCtrlCodeDlg::BuildLayout() {
     m_codeButtons[kButtonGreater]->hide();
     top->addLayout(grid);
 
-    top->addWidget(new QLabel(U("HEX 入力(00～ff）"), this));
+    top->addWidget(new QLabel(U(u8"HEX 入力(00～ff）"), this));
     auto* hexRow = new QHBoxLayout;
     m_hexEdit = new CHexEdit(this);
     m_hexEdit->setObjectName(QStringLiteral("hexEdit"));
     m_hexEdit->setMaximumWidth(m_hexEdit->fontMetrics().horizontalAdvance(QStringLiteral("0000")) +
                                16);
-    m_sendButton = new QPushButton(U("送信"), this);
-    m_directSend = new QCheckBox(U("直接送信"), this);
+    m_sendButton = new QPushButton(U(u8"送信"), this);
+    m_directSend = new QCheckBox(U(u8"直接送信"), this);
     hexRow->addWidget(m_hexEdit);
     hexRow->addWidget(m_sendButton);
     hexRow->addWidget(m_directSend);
@@ -135,7 +132,7 @@ void CCtrlCodeDlg::BuildLayout() {
     m_result->setObjectName(QStringLiteral("result"));
     top->addWidget(m_result);
 
-    auto* help = new QLabel(U("送信ウィンドウの文字列の上をダブルクリックすれば\n"
+    auto* help = new QLabel(U(u8"送信ウィンドウの文字列の上をダブルクリックすれば\n"
                               "その行の文字列を送信します\n"
                               "\n"
                               "文字列に< >で括った上記の制御文字（大文字）、および\n"
@@ -148,7 +145,7 @@ void CCtrlCodeDlg::BuildLayout() {
 
     // Present for Enter and Escape, as a dialog's OK and Cancel, but never shown.
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(U("ｷｬﾝｾﾙ"), this);
+    auto* cancel = new QPushButton(U(u8"ｷｬﾝｾﾙ"), this);
     ok->setDefault(true);
     ok->hide();
     cancel->hide();
@@ -189,7 +186,7 @@ void CCtrlCodeDlg::PutCode(std::uint8_t code) {
         w->setFocus();
     else
         setFocus();
-    m_result->setText(QString::fromUtf8(Cp932ToUtf8(ResultText(code))));
+    m_result->setText(cp932::ToQString(ResultText(code)));
 }
 
 void CCtrlCodeDlg::OnCodeButton(int index) {
@@ -204,15 +201,14 @@ void CCtrlCodeDlg::OnSendButton() {
         return;
     // The field counts in the bytes of the text; after the field's own
     // filtering only ASCII digits can be there.
-    QStringEncoder encoder("windows-31j");
-    const QByteArray digits = encoder.encode(m_hexEdit->text());
+    const std::string digits = cp932::FromQString(m_hexEdit->text());
     if (digits.size() > 2) {
         AppMessageBox(Cp932(u8"２桁以内で設定してください !!"));
         m_hexEdit->setFocus();
         m_hexEdit->selectAll();
         return;
     }
-    if (digits.isEmpty())
+    if (digits.empty())
         return;
     int value = HexDigitValue(digits[0]);
     if (digits.size() == 2)

@@ -1,5 +1,6 @@
 #include "send/SendDlg.h"
 
+#include "resources/Utf8Text.h"
 #include "send/TxComView.h"
 #include "ui/FrameAccess.h"
 #include "ui/PlaceBesideFrame.h"
@@ -13,16 +14,10 @@
 
 namespace ruvo {
 
-namespace {
-
-QString U(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
-} // namespace
+namespace {} // namespace
 
 CSendDlg::CSendDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(U("送信指示"));
+    setWindowTitle(U(u8"送信指示"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setModal(false);
@@ -37,7 +32,8 @@ void CSendDlg::BuildLayout() {
     auto* top = new QVBoxLayout(this);
 
     auto* buttons = new QGridLayout;
-    auto addSend = [&](int row, const char* caption, const char* label, void (CSendDlg::*slot)()) {
+    auto addSend = [&](int row, const char8_t* caption, const char8_t* label,
+                       void (CSendDlg::*slot)()) {
         auto* button = new QPushButton(U(caption), this);
         buttons->addWidget(button, row, 0);
         if (label)
@@ -45,21 +41,21 @@ void CSendDlg::BuildLayout() {
         connect(button, &QPushButton::clicked, this, slot);
         return button;
     };
-    m_lineSend = addSend(0, "１ﾗｲﾝ送信", "ｶｰｿﾙのある行を送信", &CSendDlg::OnLineSend);
-    m_blockSend =
-        addSend(1, "ﾌﾞﾛｯｸ送信", "空行で区切られたｶｰｿﾙのあるﾌﾞﾛｯｸを送信", &CSendDlg::OnBlockSend);
+    m_lineSend = addSend(0, u8"１ﾗｲﾝ送信", u8"ｶｰｿﾙのある行を送信", &CSendDlg::OnLineSend);
+    m_blockSend = addSend(1, u8"ﾌﾞﾛｯｸ送信", u8"空行で区切られたｶｰｿﾙのあるﾌﾞﾛｯｸを送信",
+                          &CSendDlg::OnBlockSend);
     m_selectionSend =
-        addSend(2, "選択送信", "ﾏｳｽで選択したﾌﾞﾛｯｸを送信", &CSendDlg::OnSelectionSend);
-    m_allSend = addSend(3, "全文送信", nullptr, &CSendDlg::OnAllSend);
+        addSend(2, u8"選択送信", u8"ﾏｳｽで選択したﾌﾞﾛｯｸを送信", &CSendDlg::OnSelectionSend);
+    m_allSend = addSend(3, u8"全文送信", nullptr, &CSendDlg::OnAllSend);
     buttons->setColumnStretch(1, 1);
     top->addLayout(buttons);
 
-    m_crLfAdd = new QCheckBox(U("改行ｺｰﾄﾞ付加(CR+LF)"), this);
-    m_ctrlCode = new QCheckBox(U("制御文字、16進文字の ｺｰﾄﾞ変換"), this);
-    m_crSend = new QCheckBox(U("Enterｷｰで１ﾗｲﾝ送信"), this);
+    m_crLfAdd = new QCheckBox(U(u8"改行ｺｰﾄﾞ付加(CR+LF)"), this);
+    m_ctrlCode = new QCheckBox(U(u8"制御文字、16進文字の ｺｰﾄﾞ変換"), this);
+    m_crSend = new QCheckBox(U(u8"Enterｷｰで１ﾗｲﾝ送信"), this);
     top->addWidget(m_crLfAdd);
     top->addWidget(m_ctrlCode);
-    auto* examples = new QLabel(U("        <STX>  (大文字)\n        <ff>   (小文字)"), this);
+    auto* examples = new QLabel(U(u8"        <STX>  (大文字)\n        <ff>   (小文字)"), this);
     examples->setTextFormat(Qt::PlainText);
     top->addWidget(examples);
     top->addWidget(m_crSend);
@@ -70,7 +66,7 @@ void CSendDlg::BuildLayout() {
     // The dialog's OK and Cancel exist but are never shown (Cancel is also
     // disabled); Enter and Escape reach accept() and reject() by the keys.
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(U("ｷｬﾝｾﾙ"), this);
+    auto* cancel = new QPushButton(U(u8"ｷｬﾝｾﾙ"), this);
     ok->setDefault(true);
     ok->hide();
     cancel->hide();

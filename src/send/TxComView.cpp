@@ -73,8 +73,12 @@ bool IsTypedCharacter(const QKeyEvent* event) {
     return !text.isEmpty() && text.at(0).isPrint();
 }
 
-bool IsEnter(const QKeyEvent* event) {
-    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+// Enter as the key that types CR. With Ctrl it types no CR (an edit control
+// gets LF and only breaks the line), with Alt or Meta no character at all.
+bool IsEnterCr(const QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    return enter &&
+           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
 } // namespace
@@ -88,6 +92,11 @@ CTxComView::CTxComView(QWidget* parent) : CEditView(parent) {
     SetMargins(kDefaultMargin, kDefaultMargin);
     // What the operator writes must have a byte form to be sent.
     SetInputAcceptsOnlyCp932(true);
+    // Input methods write a few characters in their JIS forms; the peer reads
+    // the CP932 codes of the same characters.
+    SetInputTakesJisForms(true);
+    connect(this, &CEditView::inputRefused, this,
+            [](const std::string& reason) { SetStatusText(reason); });
     m_sink = std::make_unique<PaneDisplaySink>(this);
     SetDisplaySink(DisplayPane::Send, m_sink.get());
     m_sendQueue = std::make_shared<SendQueue>();
@@ -298,7 +307,7 @@ void CTxComView::keyPressEvent(QKeyEvent* event) {
             return;
         }
         // The line as it stands before the Enter splits it.
-        if (IsEnter(event) && m_bCrSend)
+        if (IsEnterCr(event) && m_bCrSend)
             SendLine();
     }
     CEditView::keyPressEvent(event);

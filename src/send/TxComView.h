@@ -21,6 +21,12 @@
 // at most 65535 bytes; the status text counts every byte, and a failed block
 // ends the send with "送信エラー".
 //
+// With m_bCrSend set, an Enter that types CR (alone or with Shift) sends the
+// caret's line before it breaks it; Ctrl+Enter types no CR and only breaks the
+// line. What the operator types or pastes takes the JIS forms of input methods
+// as their CP932 codes (CEditView::SetInputTakesJisForms), and a paste refused
+// for a character without a CP932 form says so in the status bar.
+//
 // In line monitor mode the view shows what the main port receives (the main
 // channel's thread feeds it through the pane display sink registered for
 // DisplayPane::Send), refuses typing and right-button presses, and offers the

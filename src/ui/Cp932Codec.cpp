@@ -129,14 +129,39 @@ QChar DecodeUnit(std::string_view unit) {
 
 namespace {
 
-// Encodes one piece without line breaks; false when some character has no form.
-bool EncodePlain(QStringView text, std::string& out) {
+// Encodes a piece without ASCII through the converter; false when some
+// character has no form.
+bool EncodeNonAscii(QStringView text, std::string& out) {
     QStringEncoder encoder("windows-31j");
     QByteArray bytes = encoder(text);
     if (!encoder.isValid() || encoder.hasError()) {
         return false;
     }
     out.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return true;
+}
+
+// Encodes one piece without line breaks; false when some character has no form.
+// U+0000-U+007F are their own bytes, as the decoder reads them: the converter
+// would turn SUB, FS and DEL into one another (U+001A -> 0x7F, U+001C -> 0x1A,
+// U+007F -> 0x1C).
+bool EncodePlain(QStringView text, std::string& out) {
+    qsizetype i = 0;
+    while (i < text.size()) {
+        qsizetype end = i;
+        const bool ascii = text[i].unicode() < 0x80;
+        while (end < text.size() && (text[end].unicode() < 0x80) == ascii) {
+            ++end;
+        }
+        if (ascii) {
+            for (qsizetype k = i; k < end; ++k) {
+                out.push_back(static_cast<char>(text[k].unicode()));
+            }
+        } else if (!EncodeNonAscii(text.mid(i, end - i), out)) {
+            return false;
+        }
+        i = end;
+    }
     return true;
 }
 
@@ -159,6 +184,36 @@ bool HasForm(const QString& text) {
         }
     }
     return true;
+}
+
+char32_t FirstWithoutForm(const QString& text) {
+    if (HasForm(text)) {
+        return 0;
+    }
+    for (qsizetype k = 0; k < text.size();) {
+        const qsizetype len = (text[k].isHighSurrogate() && k + 1 < text.size()) ? 2 : 1;
+        const QString one = text.mid(k, len);
+        if (!HasForm(one)) {
+            const QChar first = one[0];
+            return len == 2 ? QChar::surrogateToUcs4(first, one[1]) : first.unicode();
+        }
+        k += len;
+    }
+    return 0;
+}
+
+QString WithCp932Forms(QString text) {
+    struct Form {
+        char16_t jis;
+        const char* cp932;
+    };
+    static constexpr Form kForms[] = {{0x301C, "\x81\x60"}, {0x2016, "\x81\x61"},
+                                      {0x2212, "\x81\x7C"}, {0x00A2, "\x81\x91"},
+                                      {0x00A3, "\x81\x92"}, {0x00AC, "\x81\xCA"}};
+    for (const Form& form : kForms) {
+        text.replace(QChar(form.jis), DecodeUnit(form.cp932));
+    }
+    return text;
 }
 
 std::string EncodeWidgetText(const QString& text) {

@@ -10,8 +10,10 @@
 // stands alone (as U+FFFD). CR LF, a lone CR and a lone LF each become one
 // line break ('\n' in the widget text). The zero byte shows as U+FFFD too.
 //
-// Encoding turns a widget line break (U+2029 or '\n') into CR LF; a character
-// without a CP932 form becomes '?'. Nothing here fails. Thread safe.
+// Encoding turns a widget line break (U+2029 or '\n') into CR LF and
+// U+0000-U+007F into their own bytes (the converter would exchange SUB, FS and
+// DEL); a character without a CP932 form becomes '?'. Nothing here fails.
+// Thread safe.
 
 #include <QString>
 
@@ -40,10 +42,25 @@ QChar DecodeUnit(std::string_view unit);
 
 // True when every character of `text` has a CP932 form (line breaks do).
 bool HasForm(const QString& text);
+// The first character (code point) of `text` without a CP932 form; 0 when
+// every one has a form.
+char32_t FirstWithoutForm(const QString& text);
+
+// `text` with the JIS forms that input methods produce for a few characters
+// (WAVE DASH U+301C, DOUBLE VERTICAL LINE U+2016, MINUS SIGN U+2212, CENT
+// U+00A2, POUND U+00A3, NOT U+00AC) replaced by the characters of the CP932
+// codes a Windows peer reads as the same (0x8160, 0x8161, 0x817C, 0x8191,
+// 0x8192, 0x81CA). Decoding is not affected: those codes still show as what
+// they decode to.
+QString WithCp932Forms(QString text);
 
 std::string EncodeWidgetText(const QString& text);
 
-// Plain conversions for read-only fields (no position mapping needed).
+// Plain conversions for read-only fields and for widget texts handed to the
+// core (no position mapping needed).
 QString ToQString(std::string_view bytes);
+inline std::string FromQString(const QString& text) {
+    return EncodeWidgetText(text);
+}
 
 } // namespace ruvo::cp932

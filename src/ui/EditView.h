@@ -3,54 +3,61 @@
 // CP932 bytes, with the operations of a multi-line edit control expressed in
 // byte positions.
 //
-// How it works. The bytes (m_text) are the truth; the widget shows their
-// decoded form. Every byte either starts a widget character (one UTF-16 unit)
-// or continues the one before it: a double-byte character is two bytes and one
-// widget character, CR LF is two bytes and one widget line break, and a lone CR
-// or lone LF is one byte and one break. A byte that does not decode (a lead byte
-// cut off at the end of an inserted piece, a stray trail byte, an unassigned
-// pair) shows as one U+FFFD, so positions stay exact. Pieces are decoded on
-// their own: a lead byte at the end of one ReplaceSel never pairs with the
-// first byte of the next (except that a CR and a following LF always form one
-// break). The byte <-> widget mapping keeps one "starts a character" flag per
-// byte and a count per block of bytes, so appends and trims at the front cost
-// only the bytes they touch.
+// The bytes are the truth; the widget shows their decoded form, one widget
+// character per CP932 character (ByteCharMap.h records which bytes each one
+// covers): a double-byte character is two bytes and one widget character, CR
+// LF is two bytes and one line break, and a lone CR or lone LF is one byte and
+// one break. A byte that does not decode (a lead byte cut off at the end of an
+// inserted piece, a stray trail byte, an unassigned pair) shows as one U+FFFD,
+// so positions stay exact. Pieces are decoded on their own (EditChange.h): a
+// lead byte at the end of one ReplaceSel never pairs with the first byte of the
+// next, but a CR and a following LF always form one break.
 //
 // Lines are displayed lines: the view wraps at its width (no horizontal scroll
 // bar) and every line operation counts a wrapped line as several. Line
-// operations read the widget's own layout, so they always agree with what is
-// shown. The layer wraps text it puts into the widget itself, at blanks or
-// else anywhere: each displayed line becomes one widget block, ended by a
-// "soft" break that stands for no byte. So the widget never has to lay out a
-// block longer than one line (the display forms without line breaks would
-// otherwise be one block of 100000 characters, laid out whole at every
-// update). Text the operator types into a line is wrapped by the widget
-// within that line; a width change re-wraps everything shortly after.
-// Soft breaks are invisible to the byte operations: copying leaves them out,
-// and Delete / Backspace step over them.
+// operations read the widget's own layout (DisplayLines.h), so they always
+// agree with what is shown. The layer wraps text it puts into the widget
+// itself (SoftWrapper.h), at blanks or else anywhere: each displayed line
+// becomes one widget block, ended by a soft break that stands for no byte. So
+// the widget never has to lay out a block longer than one line (the display
+// forms without line breaks would otherwise be one block of 100000
+// characters, laid out whole at every update). Text the operator types into a
+// line is wrapped by the widget within that line; a width change re-wraps
+// everything shortly after. Soft breaks are invisible to the byte operations:
+// copying leaves them out, and Delete / Backspace step over them.
 //
 // Edits the operator makes in the widget (typing, paste, cut, Delete) are
 // carried back into the bytes: new characters are encoded to CP932 (a typed
-// line break becomes CR LF). With SetInputAcceptsOnlyCp932(true) characters
-// that have no CP932 form are refused with the system bell, so the text always
-// has a byte form. Undo works on the bytes (the widget's own undo is off), so
+// line break becomes CR LF; Ctrl+Enter breaks the line as Enter does). With
+// SetInputAcceptsOnlyCp932(true) input that holds a character without a CP932
+// form is refused whole with the system bell, so the text always has a byte
+// form; a paste or drop refused for that also says why (inputRefused). With
+// SetInputTakesJisForms(true) the JIS forms that input methods produce for a
+// few characters enter as the characters CP932 writes for them (EditInput.h).
+// Undo works on the bytes (ByteUndoStack.h; the widget's own undo is off), so
 // undoing a deletion brings back exactly the bytes deleted, undecodable ones
 // and lone line ends included. A change that cannot be undone (received data,
-// SetWindowText) empties the undo history, since older records would point at
+// SetWindowText) empties the undo history, since older steps would point at
 // positions that no longer hold their text.
 //
 // Positions beyond the text are clamped; nothing here fails. UI thread only.
 
-#include <QFontMetricsF>
+#include "ui/ByteCharMap.h"
+#include "ui/ByteUndoStack.h"
+#include "ui/DisplayLines.h"
+#include "ui/EditChange.h"
+#include "ui/EditInput.h"
+#include "ui/SoftWrapper.h"
+
 #include <QPlainTextEdit>
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class QKeyEvent;
 class QMimeData;
 class QTimer;
 
@@ -76,7 +83,7 @@ public:
 
     // ---- limit (in bytes; counts typed and pasted text) ----
     void LimitText(int chars);
-    int GetLimitText() const { return m_limit; }
+    int GetLimitText() const { return m_input.Limit(); }
 
     // ---- selection ----
     // Start and end byte positions, start <= end, end exclusive.
@@ -109,14 +116,14 @@ public:
     void SetMargins(int left, int right);
 
     // ---- undo (byte level; also bound to the standard undo/redo keys) ----
-    bool CanUndo() const { return !m_undo.empty(); }
-    bool CanRedo() const { return !m_redo.empty(); }
+    bool CanUndo() const { return m_undo.CanUndo(); }
+    bool CanRedo() const { return m_undo.CanRedo(); }
     void Undo();
     void Redo();
     void EmptyUndoBuffer();
 
     // The bytes themselves, without a copy.
-    const std::string& Text() const { return m_text; }
+    const std::string& Text() const { return m_map.Bytes(); }
 
     // ---- received-data support for the display sinks ----
     // Inserts at the end without undo; the caret and selection stay.
@@ -143,22 +150,22 @@ public:
 
     // ---- input ----
     // Refuse (bell) typed, pasted or dropped characters without a CP932 form.
-    void SetInputAcceptsOnlyCp932(bool on) { m_onlyCp932 = on; }
-    bool InputAcceptsOnlyCp932() const { return m_onlyCp932; }
-    // True when every character of the text has a CP932 form.
-    static bool HasCp932Form(const QString& text);
+    void SetInputAcceptsOnlyCp932(bool on) { m_input.SetOnlyCp932(on); }
+    bool InputAcceptsOnlyCp932() const { return m_input.OnlyCp932(); }
+    // Take the JIS forms of input methods as the characters CP932 writes for
+    // them (cp932::WithCp932Forms).
+    void SetInputTakesJisForms(bool on) { m_input.SetJisForms(on); }
 
     // ---- mapping ----
     int WidgetPosFromByte(int bytePos) const;
     int ByteFromWidgetPos(int widgetPos) const;
 
-    // The font both panes use: "MS PGothic", then "IPAPGothic", then the
-    // default; unhinted.
-    static QFont PaneFont();
-
 signals:
     // SetWindowText was called by someone other than a display sink.
     void windowTextReplaced();
+    // A paste or drop was refused whole for a character without a CP932 form;
+    // reason is the CP932 status text that says so.
+    void inputRefused(const std::string& reason);
 
 protected:
     // Input that goes through these is checked for the CP932 form and the limit;
@@ -173,54 +180,33 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
-    struct UndoRecord {
-        int pos;             // byte position of the change
-        std::string removed; // bytes that were there
-        std::string added;   // bytes put there
-        bool typing;         // may merge with the next typed or deleted bytes
-    };
     enum class UndoMode { Record, Clear, Keep };
-    struct Change; // a planned replacement of a byte range
 
     void OnContentsChange(int position, int charsRemoved, int charsAdded);
-    Change Plan(int byteStart, int byteEnd, std::string_view bytes) const;
-    Change PlanUnits(int u0, int u1, std::string_view head, std::string_view bytes,
-                     std::string_view tail) const;
-    // Re-wraps the line the change starts in together with the new text.
-    void WrapChange(Change& change) const;
-    void Wrap(QString& chars, std::vector<std::int32_t>& starts) const;
-    qreal Advance(QChar c) const;
+    EditChange Plan(int byteStart, int byteEnd, std::string_view bytes) const;
+    EditChange::WrapFn Wrapper() const;
     qreal WrapWidth() const;
     void RewrapAll();
-    void Commit(const Change& change);
     // currentLength: how many characters the widget now shows in place of the
     // change's range, less the kept head and tail.
-    void ApplyToWidget(const Change& change, int currentLength);
+    void ApplyToWidget(const EditChange& change, int currentLength);
     void ReplaceBytes(int byteStart, int byteEnd, std::string_view bytes, UndoMode mode);
-    void Record(UndoRecord record);
+    void TakeUndoStep(const ByteUndoStack::Step& step, bool redo);
     void PlaceCaret(int bytePos);
     void Select(int anchorByte, int caretByte);
-    void InvalidateLines() { m_linesValid = false; }
-    void BuildLineCache() const;
-    // Displayed line -> widget positions [start, end) of its characters.
-    bool WidgetLine(int line, int& start, int& end) const;
-    int LineOfWidgetPos(int widgetPos) const;
-    int UnitCount() const { return static_cast<int>(m_units.size()); }
-    int UnitByte(int unit) const;
-    QChar UnitChar(int unit) const;
-    bool IsSoftBreak(int unit) const;
-    // First character of the displayed line (block) that holds unit.
-    int LineStartUnit(int unit) const;
+    void InvalidateLines() { m_lines.Invalidate(); }
     // Whether inserting `text` over the selection is allowed (form and limit).
     bool AcceptsInsertion(const QString& text) const;
+    EditInput::Verdict CheckInsertion(const QString& text) const;
+    // Steps the caret over a soft break that Delete or Backspace would hit.
+    void StepOverSoftBreak(const QKeyEvent* event);
 
-    std::string m_text;
-    // Byte index (+ m_unitShift) at which each widget character begins.
-    std::vector<std::int32_t> m_units;
-    std::int32_t m_unitShift = 0;
-    int m_limit;
+    ByteCharMap m_map;
+    ByteUndoStack m_undo;
+    DisplayLines m_lines;
+    SoftWrapper m_wrapper;
+    EditInput m_input;
     std::size_t m_textStart = 0;
-    bool m_onlyCp932 = false;
     int m_applying = 0; // > 0 while the layer itself changes the widget
     int m_batch = 0;
     // A caret placed during a batch, applied when it ends (the layout is stale
@@ -228,15 +214,6 @@ private:
     int m_deferredAnchor = -1;
     int m_deferredCaret = -1;
     bool m_deferredScroll = false;
-    std::vector<UndoRecord> m_undo;
-    std::vector<UndoRecord> m_redo;
-    // First displayed line of each block, built on demand.
-    mutable std::vector<int> m_blockFirstLine;
-    mutable int m_lineCount = 1;
-    mutable bool m_linesValid = false;
-    // Widths of characters in the current font, for wrapping.
-    mutable std::vector<float> m_advanceCache;
-    mutable std::optional<QFontMetricsF> m_metrics;
     QTimer* m_rewrapTimer;
     int m_wrappedWidth = -1;
 };

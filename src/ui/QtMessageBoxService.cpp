@@ -1,20 +1,15 @@
 #include "ui/QtMessageBoxService.h"
 
+#include "ui/Cp932Codec.h"
+
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStringDecoder>
 #include <QThread>
 
 namespace ruvo {
 
 namespace {
-
-QString FromCp932(const std::string& text) {
-    QStringDecoder decoder("windows-31j");
-    return decoder.isValid() ? decoder(QByteArrayView(text.data(), qsizetype(text.size())))
-                             : QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
 
 QMessageBox::Icon ToQtIcon(MsgIcon icon) {
     switch (icon) {
@@ -50,8 +45,8 @@ MsgResult QtMessageBoxService::Show(const MessageRequest& request) {
 MsgResult QtMessageBoxService::ShowOnUiThread(const MessageRequest& request) {
     QMessageBox box(request.systemModal ? nullptr : m_owner);
     box.setWindowTitle(request.caption.empty() ? QStringLiteral("Ruvo")
-                                               : FromCp932(request.caption));
-    box.setText(FromCp932(request.text));
+                                               : cp932::ToQString(request.caption));
+    box.setText(cp932::ToQString(request.text));
     box.setIcon(ToQtIcon(request.icon));
     if (request.buttons == MsgButtons::OkCancel) {
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);

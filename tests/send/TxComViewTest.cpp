@@ -20,8 +20,10 @@
 #include "resources/CommandIds.h"
 #include "send/CtrlCode.h"
 #include "send/TxComView.h"
+#include "ui/Cp932Codec.h"
 #include "ui/QtThreadWaiter.h"
 
+#include <QClipboard>
 #include <QMenu>
 #include <QThread>
 #include <QtTest>
@@ -531,6 +533,96 @@ private slots:
         QTest::keyClicks(m_view.get(), "d");
         QCOMPARE(Text(), std::string("abc\r\nd"));
         QCOMPARE(SentBeforeMarker(), std::string());
+        QVERIFY(m_frame->statusTexts.empty());
+    }
+
+    void ctrlEnterBreaksWithoutSending() {
+        // Only the CR of a plain Enter sends; Ctrl+Enter types no CR and only
+        // breaks the line, like Enter while the option is off.
+        SetText("abcdef");
+        Caret(3);
+        m_view->SetCrSend(1);
+        QTest::keyClick(m_view.get(), Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClick(m_view.get(), Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+        QCOMPARE(Text(), std::string("abc\r\n\r\ndef"));
+        QCOMPARE(SentBeforeMarker(), std::string());
+        QVERIFY(m_frame->statusTexts.empty());
+        // Shift+Enter still gives the CR and sends.
+        QTest::keyClick(m_view.get(), Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(SentBeforeMarker(), std::string("def"));
+    }
+
+    void jisFormsEnterAsCp932_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("wave dash") << QString(QChar(0x301C)) << QByteArray("\x81\x60");
+        QTest::newRow("minus sign") << QString(QChar(0x2212)) << QByteArray("\x81\x7c");
+        QTest::newRow("double vertical line") << QString(QChar(0x2016)) << QByteArray("\x81\x61");
+        QTest::newRow("cent") << QString(QChar(0x00A2)) << QByteArray("\x81\x91");
+        QTest::newRow("pound") << QString(QChar(0x00A3)) << QByteArray("\x81\x92");
+        QTest::newRow("not") << QString(QChar(0x00AC)) << QByteArray("\x81\xca");
+        QTest::newRow("in a text") << QString::fromUtf8("1\u301C2 \u00A31")
+                                   << QByteArray("1\x81\x60"
+                                                 "2 \x81\x92"
+                                                 "1");
+    }
+    void jisFormsEnterAsCp932() {
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, bytes);
+        const std::string want(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        // Typed as an input method commits it, pasted, and as one key.
+        QInputMethodEvent commit(QString(), {});
+        commit.setCommitString(typed);
+        QApplication::sendEvent(m_view.get(), &commit);
+        QCOMPARE(Text(), want);
+        QApplication::clipboard()->setText(typed);
+        m_view->paste();
+        QCOMPARE(Text(), want + want);
+        if (typed.size() == 1) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+            QApplication::sendEvent(m_view.get(), &press);
+            QCOMPARE(Text(), want + want + want);
+        }
+        // What the pane shows is what the bytes read as.
+        QCOMPARE(m_view->toPlainText().left(typed.size()), ruvo::cp932::ToQString(want));
+        m_view->SendAll();
+        QCOMPARE(SentBeforeMarker(), Text());
+    }
+
+    void copiedControlBytesGoOutAsTheyCame() {
+        // Received SUB, FS and DEL copied from a pane into this one and sent.
+        const std::string received("\x1a\x1c\x7f\x1b\x01z", 6);
+        CEditView pane;
+        pane.SetWindowText(received);
+        pane.selectAll();
+        pane.copy();
+        m_view->paste();
+        QCOMPARE(Text(), received);
+        m_view->SendAll();
+        QCOMPARE(SentBeforeMarker(), received);
+    }
+
+    void pasteWithoutFormSaysWhy() {
+        SetText("ab");
+        Caret(1);
+        QApplication::clipboard()->setText(QString::fromUtf8("x\u20ACy"));
+        m_view->paste();
+        QCOMPARE(Text(), std::string("ab"));
+        QTRY_COMPARE(
+            m_frame->LastStatusUtf8(),
+            std::string("貼り付けできません： Shift-JIS (CP932) にない文字 U+20AC があります"));
+        // A character outside the basic plane is named whole.
+        QApplication::clipboard()->setText(QString::fromUtf8("\U0001F600"));
+        m_view->paste();
+        QCOMPARE(Text(), std::string("ab"));
+        QTRY_COMPARE(
+            m_frame->LastStatusUtf8(),
+            std::string("貼り付けできません： Shift-JIS (CP932) にない文字 U+1F600 があります"));
+        // A paste that has its form goes in and says nothing.
+        m_frame->statusTexts.clear();
+        QApplication::clipboard()->setText(QStringLiteral("x"));
+        m_view->paste();
+        QCOMPARE(Text(), std::string("axb"));
         QVERIFY(m_frame->statusTexts.empty());
     }
 

@@ -351,6 +351,88 @@ private slots:
         QCOMPARE(m_view->GetWindowText(), std::string("xy\x82\xa0\r\nz"));
     }
 
+    void everyCodeComesBackFromCopyAndPaste() {
+        // Every single byte and every lead/trail pair, each decoded on its own
+        // in one pane, copied, and pasted into a pane that encodes what it
+        // takes: the bytes come back as they were. Left out are what has no
+        // character (U+FFFD) and the line ends (they come back as CR LF); a
+        // character CP932 writes twice (the NEC and IBM rows) may come back in
+        // its other code, but never as another character.
+        std::vector<std::vector<std::string>> rows(1);
+        for (int b = 0; b < 256; ++b) {
+            rows[0].push_back(std::string(1, static_cast<char>(b)));
+        }
+        for (int lead = 0x81; lead <= 0xFC; ++lead) {
+            if (!ruvo::cp932::IsLeadByte(static_cast<unsigned char>(lead))) {
+                continue;
+            }
+            rows.emplace_back();
+            for (int trail = 0x40; trail <= 0xFC; ++trail) {
+                if (ruvo::cp932::IsTrailByte(static_cast<unsigned char>(trail))) {
+                    rows.back().push_back({static_cast<char>(lead), static_cast<char>(trail)});
+                }
+            }
+        }
+        m_view->BeginBatch();
+        int pieces = 0;
+        for (const auto& row : rows) {
+            for (const std::string& code : row) {
+                m_view->AppendBytes(code);
+                ++pieces;
+            }
+        }
+        m_view->EndBatch();
+        m_view->selectAll();
+        m_view->copy();
+        const QString shown = QApplication::clipboard()->text();
+        QCOMPARE(shown.size(), pieces);
+
+        CEditView target;
+        target.SetInputAcceptsOnlyCp932(true);
+        int at = 0;
+        int kept = 0;
+        int otherCode = 0;
+        for (const auto& row : rows) {
+            QString chars;
+            std::vector<std::string> codes;
+            for (const std::string& code : row) {
+                const QChar c = shown[at++];
+                if (c != QChar(0xFFFD) && c != QLatin1Char('\n')) {
+                    chars.append(c);
+                    codes.push_back(code);
+                }
+            }
+            target.SetWindowText("");
+            QApplication::clipboard()->setText(chars);
+            target.paste();
+            // The pasted bytes, one character after the other.
+            const std::string& bytes = target.Text();
+            std::size_t pos = 0;
+            for (std::size_t i = 0; i < codes.size(); ++i) {
+                QVERIFY2(pos < bytes.size(), codes[i].c_str());
+                const std::size_t n =
+                    ruvo::cp932::IsLeadByte(static_cast<unsigned char>(bytes[pos])) ? 2 : 1;
+                const std::string back = bytes.substr(pos, n);
+                pos += n;
+                if (back != codes[i]) {
+                    const QString what =
+                        QStringLiteral("code %1 came back as %2")
+                            .arg(QString::fromLatin1(QByteArray::fromStdString(codes[i]).toHex()),
+                                 QString::fromLatin1(QByteArray::fromStdString(back).toHex()));
+                    QVERIFY2(codes[i].size() == 2 &&
+                                 ruvo::cp932::DecodeUnit(back) == ruvo::cp932::DecodeUnit(codes[i]),
+                             qPrintable(what));
+                    ++otherCode;
+                }
+                ++kept;
+            }
+            QCOMPARE(pos, bytes.size());
+        }
+        // Nearly all codes are characters; only the doubly coded ones move.
+        QVERIFY(kept > 7000);
+        QVERIFY(otherCode < 500);
+    }
+
     void limitRefusesTyping() {
         m_view->LimitText(3);
         m_view->setFocus();
