@@ -6,8 +6,10 @@
 #include "base/Cp932.h"
 #include "base/MessageBoxService.h"
 #include "frame/MainFrame.h"
+#include "frame/PortEventsStatus.h"
 #include "frame/PortSelection.h"
 #include "port/ComPort.h"
+#include "port/DeviceWatcher.h"
 #include "port/PortMap.h"
 #include "receive/CommChannel.h"
 #include "receive/RxComView.h"
@@ -84,6 +86,8 @@ CRuvoApp::~CRuvoApp() {
     }
     GetMainChannel().SetModemRun(0);
     GetMainChannel().WaitModemThread();
+    m_deviceWatcher.reset();
+    m_portEvents.reset();
     m_portSelection.reset();
     m_doc.reset();
     m_frame.reset();
@@ -122,6 +126,9 @@ void CRuvoApp::CreateFrame() {
     m_frame = std::make_unique<CMainFrame>(m_nScreen);
     m_doc = std::make_unique<CRuvoDoc>(m_frame.get());
     m_portSelection = std::make_unique<CPortSelection>(m_frame->ComParamBar());
+    m_portEvents = std::make_unique<PortEventsStatus>(*m_portSelection);
+    m_deviceWatcher = std::make_unique<DeviceWatcher>(
+        GetPortMap(), [events = m_portEvents.get()] { events->DevicesChanged(); });
 
     CommandTable& commands = m_frame->Commands();
     commands.SetDocumentTarget(m_doc.get());
@@ -217,6 +224,12 @@ void CRuvoApp::LoadEarlySettings() {
     GetMainChannel().SetDispMode(early.dispMode);
     GetSubChannel().SetDispMode(early.dispMode);
 
+    std::map<WORD, std::string> kept;
+    for (const auto& [n, identity] : ReadFoundPorts(file)) {
+        kept[static_cast<WORD>(n)] = identity;
+    }
+    GetPortMap().SetRemembered(std::move(kept));
+
     const PortMapEntries entries = ReadPortMapEntries(file);
     for (WORD n = 1; n <= kPortCount; ++n) {
         if (!entries[n - 1].empty()) {
@@ -276,6 +289,11 @@ void CRuvoApp::SaveSettings() {
     const IniFile::SaveResult result = UpdateSettingsFile(m_settingsPath, [&](IniFile& file) {
         WriteSettings(file, saved);
         m_recentFiles.WriteTo(file);
+        FoundPortNumbers found;
+        for (const auto& [n, identity] : GetPortMap().Remembered()) {
+            found[n] = identity;
+        }
+        WriteFoundPorts(file, found);
     });
     // A read-only file is the owner's way of keeping the settings as they are;
     // any other failure loses the changes, and the operator must know.

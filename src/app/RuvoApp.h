@@ -39,6 +39,9 @@ class QPrinter;
 
 namespace ruvo {
 
+class DeviceWatcher;
+class PortEventsStatus;
+
 class CMainFrame;
 class CPortSelection;
 class CRuvoDoc;
@@ -99,6 +102,10 @@ private:
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<CRuvoDoc> m_doc;
     std::unique_ptr<CPortSelection> m_portSelection;
+    // Devices going away and coming back, and adapters plugged in while the
+    // program runs, shown to the operator (the watcher reports to the sink).
+    std::unique_ptr<PortEventsStatus> m_portEvents;
+    std::unique_ptr<DeviceWatcher> m_deviceWatcher;
     std::unique_ptr<QPrinter> m_printer;
     // The configuration dialog of every port while the application exists.
     QtPortConfigDialog m_portConfigDialog;

@@ -146,16 +146,76 @@ std::map<WORD, std::string> PortMap::Entries() const {
     return m_entries;
 }
 
-void PortMap::SetFoundDevices(std::vector<std::string> paths) {
+std::vector<PortMap::Found> PortMap::Identify(std::vector<std::string> paths) const {
     std::stable_sort(paths.begin(), paths.end(), DeviceNameLess);
+    std::vector<Found> found;
+    found.reserve(paths.size());
+    for (std::string& path : paths) {
+        std::string identity = StableDevicePath(path, m_byIdDir);
+        found.push_back(Found{std::move(path), std::move(identity)});
+    }
+    return found;
+}
+
+void PortMap::SetFoundDevices(std::vector<std::string> paths) {
     std::lock_guard lock(m_mutex);
-    m_found = std::move(paths);
+    m_found = Identify(std::move(paths));
+}
+
+bool PortMap::Rescan() {
+    std::lock_guard lock(m_mutex);
+    std::vector<Found> found = Identify(ScanSerialDevices(m_devDir, m_sysTtyDir));
+    const bool changed = !m_found || found.size() != m_found->size() ||
+                         !std::equal(found.begin(), found.end(), m_found->begin(),
+                                     [](const Found& a, const Found& b) {
+                                         return a.path == b.path && a.identity == b.identity;
+                                     });
+    m_found = std::move(found);
+    return changed;
+}
+
+void PortMap::SetScanDirs(std::string devDir, std::string sysTtyDir, std::string byIdDir) {
+    std::lock_guard lock(m_mutex);
+    m_devDir = std::move(devDir);
+    m_sysTtyDir = std::move(sysTtyDir);
+    m_byIdDir = std::move(byIdDir);
+}
+
+void PortMap::SetRemembered(std::map<WORD, std::string> identities) {
+    std::lock_guard lock(m_mutex);
+    m_remembered.clear();
+    for (auto& [n, identity] : identities) {
+        if (ValidNo(n) && !identity.empty()) {
+            m_remembered[n] = std::move(identity);
+        }
+    }
+}
+
+std::map<WORD, std::string> PortMap::Remembered() const {
+    std::lock_guard lock(m_mutex);
+    ResolveLocked(); // numbers given to devices found since the last lookup
+    return m_remembered;
 }
 
 void PortMap::EnsureScannedLocked() const {
     if (!m_found) {
-        m_found = ScanSerialDevices();
+        m_found = Identify(ScanSerialDevices(m_devDir, m_sysTtyDir));
     }
+}
+
+bool PortMap::NamedByEntry(const Found& device) const {
+    return std::any_of(m_entries.begin(), m_entries.end(), [&](const auto& entry) {
+        return entry.second == device.path || entry.second == device.identity;
+    });
+}
+
+int PortMap::KeptNumber(const std::string& identity) const {
+    for (const auto& [n, kept] : m_remembered) {
+        if (kept == identity) {
+            return n - 1;
+        }
+    }
+    return -1;
 }
 
 std::array<std::string, 24> PortMap::ResolveLocked() const {
@@ -171,23 +231,46 @@ std::array<std::string, 24> PortMap::ResolveLocked() const {
             break;
         }
     }
-    size_t next = 0;
-    const std::vector<std::string>& found = *m_found;
-    for (int i = 0; i < 24; ++i) {
-        if (!result[i].empty() || i == loopIndex) {
+    const auto free = [&](int i) { return result[i].empty() && i != loopIndex; };
+    std::vector<const Found*> newcomers;
+    for (const Found& device : *m_found) {
+        if (NamedByEntry(device)) {
             continue;
         }
-        while (next < found.size() &&
-               std::any_of(m_entries.begin(), m_entries.end(),
-                           [&](const auto& entry) { return entry.second == found[next]; })) {
-            ++next;
+        const int kept = KeptNumber(device.identity);
+        if (kept >= 0 && free(kept)) {
+            result[kept] = device.path;
+        } else {
+            newcomers.push_back(&device);
         }
-        if (next == found.size()) {
+    }
+    const auto keptForAnother = [&](int i) {
+        return m_remembered.count(static_cast<WORD>(i + 1)) != 0;
+    };
+    for (const Found* device : newcomers) {
+        int chosen = -1;
+        for (int i = 0; i < 24 && chosen < 0; ++i) {
+            if (free(i) && !keptForAnother(i)) {
+                chosen = i;
+            }
+        }
+        // With every free number kept for absent devices, the newcomer wins.
+        for (int i = 0; i < 24 && chosen < 0; ++i) {
+            if (free(i)) {
+                chosen = i;
+            }
+        }
+        if (chosen < 0) {
             break;
         }
-        result[i] = found[next++];
+        result[chosen] = device->path;
+        const int old = KeptNumber(device->identity);
+        if (old >= 0) {
+            m_remembered.erase(static_cast<WORD>(old + 1));
+        }
+        m_remembered[static_cast<WORD>(chosen + 1)] = device->identity;
     }
-    if (found.empty() && result[0].empty()) {
+    if (m_found->empty() && result[0].empty()) {
         result[0] = PORT_LOOP;
     }
     if (loopIndex >= 0) {

@@ -87,6 +87,17 @@ void WriteSettings(IniFile& file, const SavedSettings& s) {
     file.SetInt(kMainSettings, keys::kCtrlDirectSend, s.ctrlDirectSend ? 1 : 0);
 }
 
+namespace {
+
+// Blanks around a path are the editor's, not the device's.
+std::string TrimmedPath(const std::string& value) {
+    const size_t first = value.find_first_not_of(" \t\r");
+    const size_t last = value.find_last_not_of(" \t\r");
+    return first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
+}
+
+} // namespace
+
 PortMapEntries ReadPortMapEntries(const IniFile& file) {
     PortMapEntries entries;
     for (int n = 1; n <= kPortCount; ++n) {
@@ -95,13 +106,33 @@ PortMapEntries ReadPortMapEntries(const IniFile& file) {
         if (!value) {
             continue;
         }
-        // Blanks around a path are the editor's, not the device's.
-        size_t first = value->find_first_not_of(" \t\r");
-        size_t last = value->find_last_not_of(" \t\r");
-        entries[n - 1] =
-            first == std::string::npos ? std::string() : value->substr(first, last - first + 1);
+        entries[n - 1] = TrimmedPath(*value);
     }
     return entries;
+}
+
+FoundPortNumbers ReadFoundPorts(const IniFile& file) {
+    FoundPortNumbers numbers;
+    for (int n = 1; n <= kPortCount; ++n) {
+        const std::string key = "COM" + std::to_string(n);
+        const std::optional<std::string> value = file.GetString(kFoundPortsSection, key.c_str());
+        if (value && !TrimmedPath(*value).empty()) {
+            numbers[n] = TrimmedPath(*value);
+        }
+    }
+    return numbers;
+}
+
+void WriteFoundPorts(IniFile& file, const FoundPortNumbers& numbers) {
+    for (int n = 1; n <= kPortCount; ++n) {
+        const std::string key = "COM" + std::to_string(n);
+        const auto it = numbers.find(n);
+        if (it != numbers.end()) {
+            file.SetString(kFoundPortsSection, key.c_str(), it->second);
+        } else if (file.HasKey(kFoundPortsSection, key.c_str())) {
+            file.DeleteKey(kFoundPortsSection, key.c_str());
+        }
+    }
 }
 
 IniFile::SaveResult UpdateSettingsFile(const std::string& path,

@@ -29,6 +29,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -37,6 +38,7 @@ namespace ruvo {
 inline constexpr char kComSettings[] = "Com Settings";
 inline constexpr char kMainSettings[] = "Main Settings";
 inline constexpr char kPortMapSection[] = "Port Map";
+inline constexpr char kFoundPortsSection[] = "Found Ports";
 inline constexpr char kSettingsFileName[] = "Ruvo.ini";
 inline constexpr int kPortCount = 24;
 
@@ -118,6 +120,14 @@ void WriteSettings(IniFile& file, const SavedSettings& settings);
 // are ignored.
 using PortMapEntries = std::array<std::string, kPortCount>;
 PortMapEntries ReadPortMapEntries(const IniFile& file);
+
+// The "Found Ports" section: the COM numbers that devices found on the machine
+// keep across starts, by their stable names (COM3=/dev/serial/by-id/usb-...).
+// The program owns it: Write replaces its keys COM1..COM24 and leaves other
+// lines of the section alone. Blank values and other keys are ignored.
+using FoundPortNumbers = std::map<int, std::string>;
+FoundPortNumbers ReadFoundPorts(const IniFile& file);
+void WriteFoundPorts(IniFile& file, const FoundPortNumbers& numbers);
 
 // Reads the file at path again, lets change edit it and writes it back.
 // Writes nothing and fails (with the errno) when the path is empty, the file

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <unistd.h>
 
 namespace ruvo {
 namespace {
@@ -182,6 +183,71 @@ TEST_F(ScanTest, KernelConsolesAreNotOffered) {
 
 TEST_F(ScanTest, MissingDirectoriesFindNothing) {
     EXPECT_TRUE(ScanSerialDevices((m_root / "none").string(), (m_root / "none").string()).empty());
+}
+
+} // namespace
+} // namespace ruvo
+
+namespace ruvo {
+namespace {
+
+TEST(PortMapNumbers, FoundDevicesKeepTheirNumbersAcrossStarts) {
+    PortMap first;
+    first.SetFoundDevices({"/dev/ttyUSB0", "/dev/ttyUSB1"});
+    EXPECT_EQ(first.DevicePath(2), "/dev/ttyUSB1");
+    const auto kept = first.Remembered();
+    EXPECT_EQ(kept, (std::map<WORD, std::string>{{1, "/dev/ttyUSB0"}, {2, "/dev/ttyUSB1"}}));
+
+    // Next start: the first adapter is missing and a new one is plugged in.
+    PortMap next;
+    next.SetRemembered(kept);
+    next.SetFoundDevices({"/dev/ttyUSB1", "/dev/ttyUSB5"});
+    EXPECT_EQ(next.DevicePath(1), "");             // kept for the missing adapter
+    EXPECT_EQ(next.DevicePath(2), "/dev/ttyUSB1"); // not renumbered to COM1
+    EXPECT_EQ(next.DevicePath(3), "/dev/ttyUSB5"); // the lowest number kept for nobody
+    EXPECT_EQ(next.Remembered().at(3), "/dev/ttyUSB5");
+}
+
+TEST(PortMapNumbers, AnEntryTakesAKeptNumberAndTheDeviceMoves) {
+    PortMap map;
+    map.SetRemembered({{1, "/dev/ttyUSB0"}});
+    map.SetFoundDevices({"/dev/ttyUSB0"});
+    map.SetEntry(1, "/dev/pts/4");
+    EXPECT_EQ(map.DevicePath(1), "/dev/pts/4");
+    EXPECT_EQ(map.DevicePath(2), "/dev/ttyUSB0");
+    EXPECT_EQ(map.Remembered(), (std::map<WORD, std::string>{{2, "/dev/ttyUSB0"}}));
+}
+
+TEST(PortMapNumbers, NumbersFollowTheStableNamesWhenTtyNamesSwap) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("ruvo-numbers-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "dev");
+    fs::create_directories(dir / "by-id");
+    std::ofstream(dir / "dev" / "ttyUSB0").put('x');
+    std::ofstream(dir / "dev" / "ttyUSB1").put('x');
+    const auto link = [&](const char* name, const char* target) {
+        fs::remove(dir / "by-id" / name);
+        fs::create_symlink(dir / "dev" / target, dir / "by-id" / name);
+    };
+    link("usb-FTDI_A", "ttyUSB0");
+    link("usb-Prolific_B", "ttyUSB1");
+    PortMap first;
+    first.SetScanDirs((dir / "dev").string(), (dir / "sys").string(), (dir / "by-id").string());
+    first.Rescan();
+    EXPECT_EQ(first.DevicePath(1), (dir / "dev" / "ttyUSB0").string());
+    const auto kept = first.Remembered();
+    EXPECT_EQ(kept.at(1), (dir / "by-id" / "usb-FTDI_A").string());
+
+    // Plugged in the other order: the kernel hands out the tty names swapped.
+    link("usb-FTDI_A", "ttyUSB1");
+    link("usb-Prolific_B", "ttyUSB0");
+    PortMap next;
+    next.SetScanDirs((dir / "dev").string(), (dir / "sys").string(), (dir / "by-id").string());
+    next.SetRemembered(kept);
+    next.Rescan();
+    EXPECT_EQ(next.DevicePath(1), (dir / "dev" / "ttyUSB1").string());
+    EXPECT_EQ(next.DevicePath(2), (dir / "dev" / "ttyUSB0").string());
+    fs::remove_all(dir);
 }
 
 } // namespace
