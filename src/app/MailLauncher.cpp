@@ -1,15 +1,13 @@
 #include "app/MailLauncher.h"
 
+#include "resources/Utf8Text.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 namespace ruvo {
 
 namespace {
-
-QString U(const char8_t* text) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(text));
-}
 
 // xdg-email's exit code when no program could take the mail (3: a needed
 // tool is missing, 4: the action failed).

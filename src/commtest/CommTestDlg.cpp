@@ -1,5 +1,7 @@
 #include "commtest/CommTestDlg.h"
 
+#include "resources/Utf8Text.h"
+
 #include "base/Cp932.h"
 #include "base/MessageBoxService.h"
 #include "commtest/CommTestFrame.h"
@@ -29,10 +31,6 @@
 namespace ruvo {
 
 namespace {
-
-QString U(const char8_t* utf8) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
-}
 
 // Where the dialog goes, from the main window's right edge and top.
 constexpr int kPlaceDx = -220;
