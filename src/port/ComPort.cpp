@@ -555,7 +555,14 @@ bool CComPort::WaitForData(int ms) {
         SleepMs(ms);
         return false;
     }
-    return device->WaitReadable(ms);
+    if (device->WaitReadable(ms)) {
+        return true;
+    }
+    // A receiver that only waits must notice a device that went away too.
+    if (device->Gone()) {
+        NoteLost(DevicePath() + ": device has gone away");
+    }
+    return false;
 }
 
 BOOL CComPort::SetRts(BOOL on) {

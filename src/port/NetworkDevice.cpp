@@ -408,18 +408,23 @@ bool NetworkDevice::Purge(PurgeWhich which, PortError& error) {
     if (!Usable(call, error)) {
         return false;
     }
-    std::lock_guard lock(m_mutex);
+    if (m_telnet) {
+        // The server's buffer goes first and the purge counts only once the
+        // server has done it: bytes the device sends after Purge returns
+        // must not be thrown away by a purge still on its way.
+        const auto value = which == PurgeWhich::Rx ? cpo::kPurgeReceive : cpo::kPurgeTransmit;
+        if (!Exchange({ComPortCommand{cpo::kPurgeData, std::string(1, static_cast<char>(value))}},
+                      error)) {
+            return false;
+        }
+    }
     if (which == PurgeWhich::Rx) {
+        std::lock_guard lock(m_mutex);
         const bool wasFull = m_received.size() >= kReceiveLimit;
         m_received.clear();
         if (wasFull) {
             Wake();
         }
-    }
-    if (m_telnet && m_comPortAgreed == true) {
-        const auto value = which == PurgeWhich::Rx ? cpo::kPurgeReceive : cpo::kPurgeTransmit;
-        m_telnet->SendSubnegotiation(cpo::kOption, std::string{static_cast<char>(cpo::kPurgeData),
-                                                               static_cast<char>(value)});
     }
     return true;
 }
@@ -548,6 +553,11 @@ bool NetworkDevice::WaitReadable(int ms) {
     m_changed.wait_until(lock, deadline,
                          [this] { return (!m_received.empty() && !m_hungUp) || m_closing; });
     return !m_received.empty() && !m_hungUp && !m_closing;
+}
+
+bool NetworkDevice::Gone() const {
+    std::lock_guard lock(m_mutex);
+    return m_hungUp;
 }
 
 bool NetworkDevice::Close(PortError&) {

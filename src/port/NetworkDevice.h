@@ -59,6 +59,7 @@ public:
     bool SetLine(ModemLine line, bool on, PortError& error) override;
     bool GetModemStatus(DWORD& bits, PortError& error) override;
     bool WaitReadable(int ms) override;
+    bool Gone() const override;
     bool Close(PortError& error) override;
 
 private:

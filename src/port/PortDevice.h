@@ -48,6 +48,9 @@ public:
     // True as soon as data is waiting (at once if some is), false after ms
     // without data; a closed or hung-up device sleeps ms and returns false.
     virtual bool WaitReadable(int ms) = 0;
+    // True once the device has gone away (hang-up, EIO, a dropped connection):
+    // every later call fails. Lets a caller that only waits notice it.
+    virtual bool Gone() const { return false; }
     // Releases the device (restoring what Open changed on it).
     virtual bool Close(PortError& error) = 0;
 };

@@ -44,6 +44,7 @@ public:
     bool SetLine(ModemLine line, bool on, PortError& error) override;
     bool GetModemStatus(DWORD& bits, PortError& error) override;
     bool WaitReadable(int ms) override;
+    bool Gone() const override { return m_hungUp; }
     bool Close(PortError& error) override;
 
 private:

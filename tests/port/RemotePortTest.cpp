@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <termios.h>
+#include <thread>
 
 namespace ruvo {
 namespace {
@@ -197,6 +198,31 @@ TEST_P(RemotePortTest, DroppedConnectionIsMadeAgainWhenTheServerIsBack) {
     ASSERT_EQ(Far(1), "!");
     ASSERT_TRUE(m_pty.WriteMaster("back", 5s));
     EXPECT_EQ(Near(4), "back");
+}
+
+TEST_P(RemotePortTest, LongStreamFromTheDeviceArrivesWhole) {
+    const std::string block = EveryByteValue(256); // 64 KiB, each byte value 256 times
+    constexpr int kBlocks = 64;
+    std::thread writer([&] {
+        for (int i = 0; i < kBlocks; ++i) {
+            m_pty.WriteMaster(block, 60s);
+        }
+    });
+    std::string got;
+    std::string buffer(65536, '\0');
+    while (got.size() < block.size() * kBlocks) {
+        size_t done = 0;
+        m_port.ReadBlock(buffer.data(), buffer.size(), &done);
+        if (done == 0) {
+            break; // nothing more within the read time-out
+        }
+        got.append(buffer, 0, done);
+    }
+    writer.join();
+    ASSERT_EQ(got.size(), block.size() * kBlocks);
+    for (int i = 0; i < kBlocks; ++i) {
+        ASSERT_EQ(got.compare(block.size() * i, block.size(), block), 0) << "block " << i;
+    }
 }
 
 TEST_P(RemotePortTest, OneOpenPerServerPortInTheProgram) {

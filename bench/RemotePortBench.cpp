@@ -1,0 +1,212 @@
+// Remote ports and returning devices. Prints one line per figure,
+// "name: value unit":
+//   local_rx_MBps     the communication thread receiving from a pseudo-terminal
+//                     into a sink that discards (the reference of the next one)
+//   remote_rx_MBps    the same through a real ser2net serving that
+//                     pseudo-terminal over RFC 2217 on 127.0.0.1
+//   remote_rx_ratio   remote_rx_MBps / local_rx_MBps of the same run
+//   reopen_ms         a pulled device (a pseudo-terminal behind a link, hung up
+//                     and its link removed) made again: from the link's return
+//                     to the first byte received again, median of 5
+// Build without sanitizers (Release) to measure; needs /usr/sbin/ser2net.
+
+#include "PtyPair.h"
+#include "Ser2Net.h"
+
+#include "base/MessageBoxService.h"
+#include "port/ComPort.h"
+#include "port/PortEvents.h"
+#include "port/PortMap.h"
+#include "receive/CommChannel.h"
+#include "receive/DispMode.h"
+#include "receive/DisplaySink.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace ruvo;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+// Counts what it is handed and throws it away.
+class CountingSink : public DisplaySink {
+public:
+    void SetTextLimit(std::size_t) override {}
+    void ReplaceText(std::string_view) override {}
+    void AppendText(std::string_view text) override { Add(text.size()); }
+    void AppendTextKeeping(std::string_view text, std::size_t) override { Add(text.size()); }
+    bool WaitFor(std::size_t total, std::chrono::seconds bound = 120s) {
+        std::unique_lock lock(m_mutex);
+        const bool all = m_changed.wait_for(lock, bound, [&] { return m_total >= total; });
+        if (!all) {
+            std::fprintf(stderr, "%zu of %zu bytes arrived\n", m_total, total);
+        }
+        return all;
+    }
+    void Reset() {
+        std::lock_guard lock(m_mutex);
+        m_total = 0;
+    }
+
+private:
+    void Add(std::size_t n) {
+        std::lock_guard lock(m_mutex);
+        m_total += n;
+        m_changed.notify_all();
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::size_t m_total = 0;
+};
+
+// Waits for the port layer's word that a device is gone.
+class LossWatch : public PortEventSink {
+public:
+    LossWatch() { SetPortEventSink(this); }
+    ~LossWatch() override { SetPortEventSink(nullptr); }
+    void PortLost(WORD, const std::string&, const std::string&) override {
+        std::lock_guard lock(m_mutex);
+        ++m_lost;
+        m_changed.notify_all();
+    }
+    void PortBack(WORD, const std::string&) override {}
+    bool WaitLost(int count) {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, 20s, [&] { return m_lost >= count; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_lost = 0;
+};
+
+std::string Pattern(std::size_t n) {
+    std::string data(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) {
+        data[i] = static_cast<char>(0x20 + (i * 7) % 95);
+    }
+    return data;
+}
+
+// Receives total bytes on COM1 from the far end of pty; seconds taken.
+double ReceiveSeconds(test::PtyPair& pty, CountingSink& sink, std::size_t total) {
+    CCommChannel& channel = GetMainChannel();
+    sink.Reset();
+    channel.ClearRxText();
+    channel.StartCommThread();
+    const std::string block = Pattern(1 << 16);
+    const auto start = Clock::now();
+    std::thread writer([&] {
+        for (std::size_t left = total; left > 0;) {
+            const std::size_t n = std::min(left, block.size());
+            pty.WriteMaster(std::string_view(block).substr(0, n), 600s);
+            left -= n;
+        }
+    });
+    const bool all = sink.WaitFor(total);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    writer.join();
+    channel.SetRun(0);
+    channel.WaitCommThread();
+    if (!all) {
+        std::fprintf(stderr, "not every byte arrived\n");
+        std::exit(1);
+    }
+    return seconds;
+}
+
+double ReceiveMBps(const std::string& device, test::PtyPair& pty, CountingSink& sink) {
+    GetPortMap().SetEntry(1, device);
+    if (!GetComPort(1).Open(1)) {
+        std::fprintf(stderr, "cannot open %s: %s\n", device.c_str(),
+                     GetComPort(1).LastError().message.c_str());
+        std::exit(1);
+    }
+    ReceiveSeconds(pty, sink, 1u << 20); // warm-up
+    constexpr std::size_t kBytes = 64u << 20;
+    const double seconds = ReceiveSeconds(pty, sink, kBytes);
+    GetComPort(1).Close();
+    return kBytes / seconds / 1e6;
+}
+
+double ReopenMs(CountingSink& sink) {
+    const fs::path dir = fs::temp_directory_path() / ("ruvo-reopen-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path link = dir / "adapter";
+    LossWatch losses;
+    std::vector<double> times;
+    auto pty = std::make_unique<test::PtyPair>();
+    fs::create_symlink(pty->SlavePath(), link);
+    GetPortMap().SetEntry(1, link.string());
+    GetComPort(1).Open(1);
+    CCommChannel& channel = GetMainChannel();
+    channel.StartCommThread();
+    for (int round = 1; round <= 5; ++round) {
+        pty->CloseMaster();
+        fs::remove(link);
+        if (!losses.WaitLost(round)) {
+            std::fprintf(stderr, "the loss was not noticed\n");
+            std::exit(1);
+        }
+        sink.Reset();
+        pty = std::make_unique<test::PtyPair>();
+        pty->WriteMaster("!");
+        const auto back = Clock::now();
+        fs::create_symlink(pty->SlavePath(), link);
+        if (!sink.WaitFor(1, 20s)) {
+            std::fprintf(stderr, "no byte after the device came back\n");
+            std::exit(1);
+        }
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - back).count());
+    }
+    channel.SetRun(0);
+    channel.WaitCommThread();
+    GetComPort(1).Close();
+    fs::remove_all(dir);
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+} // namespace
+
+int main() {
+    if (!test::Ser2Net::Available()) {
+        std::fprintf(stderr, "ser2net is not installed\n");
+        return 1;
+    }
+    GetPortMap().SetFoundDevices({});
+    SetMainComNo(1);
+    CountingSink sink;
+    SetDisplaySink(DisplayPane::Receive, &sink);
+    GetMainChannel().SetDispMode(DISP_TEXT);
+
+    test::PtyPair pty;
+    const double local = ReceiveMBps(pty.SlavePath(), pty, sink);
+    test::Ser2Net server(pty.SlavePath(), test::Ser2Net::Mode::Rfc2217);
+    if (!server.Start()) {
+        std::fprintf(stderr, "ser2net did not start\n");
+        return 1;
+    }
+    const double remote = ReceiveMBps(server.Url(), pty, sink);
+    server.Stop();
+    const double reopen = ReopenMs(sink);
+    SetDisplaySink(DisplayPane::Receive, nullptr);
+
+    std::printf("local_rx_MBps: %.1f MB/s\n", local);
+    std::printf("remote_rx_MBps: %.1f MB/s\n", remote);
+    std::printf("remote_rx_ratio: %.3f\n", remote / local);
+    std::printf("reopen_ms: %.1f ms\n", reopen);
+    return 0;
+}
