@@ -108,7 +108,7 @@ void CLineSimulator::Admit(Direction& dir, std::uint8_t byte, std::int64_t now) 
         byte ^= 0x04;
     }
     dir.lineFreeNs = start + m_byteNs;
-    bool dropped = false;
+    bool dropped = Contains(faults.dropAt, index);
     if (index == dir.nextDrop) {
         dropped = true;
         dir.nextDrop = index + 1 + Draw(faults.dropRate);

@@ -37,6 +37,7 @@ struct LineFaults {
     int stallMs = 0;                    // how long a stall lasts
     std::vector<std::uint64_t> flipAt;  // byte offsets whose bit 2 is flipped
     std::vector<std::uint64_t> stallAt; // byte offsets the line stalls before
+    std::vector<std::uint64_t> dropAt;  // byte offsets that are lost
     std::uint64_t hangupAfter = 0;      // hang up once this many bytes passed (0: never)
 };
 

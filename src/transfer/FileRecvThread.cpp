@@ -169,10 +169,13 @@ private:
             Progress();
             return;
         }
+        // Frames in the header's order, each with the length field every data
+        // frame carries: a frame read out of step with the sender (after a
+        // lost byte) is refused even when its 8-bit checksum happens to match.
         const bool inOrder = last ? m_dwFramesSinceHeader == m_transfer.m_dwFullBlocks
                                   : m_dwFramesSinceHeader < m_transfer.m_dwFullBlocks;
-        if (!inOrder) {
-            Refuse(transfer_text::kDataOrderNg);
+        if (!inOrder || GetLe16(frame + HEADER_LENGTH_OFFSET) != DATA_FRAME_SIZE) {
+            Refuse(transfer_text::kDataFrameNg);
             return;
         }
         ++m_dwFramesSinceHeader;

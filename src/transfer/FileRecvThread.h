@@ -15,7 +15,8 @@
 // length, its checksum matches, its name fits the 1024-byte buffers, decodes
 // from CP932 and is a plain name (IsSafeReceivedName). Data frames are refused
 // the same way when they come before an accepted header, out of the header's
-// order, or did not arrive whole within the port's read time-outs; a final
+// order, without the length field 2052 every data frame carries, or did not
+// arrive whole within the port's read time-outs; a final
 // file exists only when every frame arrived whole with matching checksums and
 // the length written equals the header's.
 

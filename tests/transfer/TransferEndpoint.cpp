@@ -23,6 +23,11 @@ void RecordingObserver::PostStop() {
     m_changed.notify_all();
 }
 
+void RecordingObserver::ClearProgress() {
+    std::lock_guard lock(m_mutex);
+    m_progress.clear();
+}
+
 std::vector<int> RecordingObserver::Progress() const {
     std::lock_guard lock(m_mutex);
     return m_progress;
@@ -77,12 +82,14 @@ bool TransferEndpoint::StartSend(const std::string& path) {
     }
     BuildHeaderFrame(m_transfer);
     m_stopsBefore = m_observer.Stops();
+    m_observer.ClearProgress();
     return StartFileSendThread(m_channel, m_transfer, m_portRef);
 }
 
 void TransferEndpoint::StartReceive(const std::string& folder) {
     m_transfer.m_strRecvFolder = folder;
     m_stopsBefore = m_observer.Stops();
+    m_observer.ClearProgress();
     StartFileRecvThread(m_channel, m_transfer, m_portRef);
 }
 

@@ -27,6 +27,8 @@ public:
     void ShowFileInfo(const std::string& nameUtf8, DWORD length) override;
     void PostStop() override;
 
+    // Forgets the progress of earlier transfers.
+    void ClearProgress();
     std::vector<int> Progress() const;
     std::string ShownName() const;
     DWORD ShownLength() const;

@@ -356,10 +356,14 @@ std::vector<HostileCase> HostileCases() {
         {"last frame before a header", DataFrame('\x13', "abc", 3), kNak, text::kNoHeader},
         {"full frame beyond the header's length",
          HeaderFrame(Named("order.bin", 100)) + DataFrame('\x12', filler, 2048), kAck + kAck + kNak,
-         text::kDataOrderNg},
+         text::kDataFrameNg},
         {"last frame too early",
          HeaderFrame(Named("early.bin", 5000)) + DataFrame('\x13', filler, 904), kAck + kAck + kNak,
-         text::kDataOrderNg},
+         text::kDataFrameNg},
+        {"data frame with another length field",
+         HeaderFrame(Named("field.bin", 100)) +
+             DataFrame('\x13', filler, 100).replace(1, 2, Le16(2051)),
+         kAck + kAck + kNak, text::kDataFrameNg},
         {"data frame cut short",
          HeaderFrame(Named("short.bin", 100)) + DataFrame('\x13', filler, 100).substr(0, 2000),
          kAck + kAck + kNak, text::kDataShort},
@@ -397,7 +401,8 @@ TEST_F(FileRecvWire, HostileHeadersAndFramesAreRefusedWithNothingWrittenOutside)
         EXPECT_EQ(messages.TextsUtf8(), Texts({c.message}));
         for (const std::string& name : Entries(folder)) {
             // Only the temporary files of headers that were accepted.
-            EXPECT_TRUE(name == "order.bintmp" || name == "early.bintmp" || name == "short.bintmp")
+            EXPECT_TRUE(name == "order.bintmp" || name == "early.bintmp" ||
+                        name == "short.bintmp" || name == "field.bintmp")
                 << name;
         }
         ExpectOutsideUntouched();
