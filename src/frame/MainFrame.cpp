@@ -15,6 +15,8 @@
 #include "send/CtrlCodeDlg.h"
 #include "send/SendDlg.h"
 #include "send/TxComView.h"
+#include "transfer/FileTransferDlg.h"
+#include "ui/ModalUi.h"
 #include "ui/PlaceBesideFrame.h"
 
 #include <QAction>
@@ -406,8 +408,20 @@ void CMainFrame::RegisterDialogCommands() {
         }
         ui.SetCheck(m_pSendDlg && IsSendDlgShown());
     });
-    // Their dialogs come with later parts; until then the state rule holds
-    // and the items stay disabled for want of a handler.
+    // File transfer: the modeless dialogs go out of the way first and stay
+    // hidden; the dialog runs modally on the main port.
+    m_frameCommands.On(ID_FILE_TRANSFER, [this] {
+        if (RefuseClosedMainPort())
+            return;
+        if (IsSendDlgShown())
+            OnSendDlg();
+        if (IsCtrlDlgShown())
+            OnCtrlDlg();
+        CFileTransferDlg dialog(this);
+        GetModalUi().Exec(dialog);
+    });
+    // A dialog that comes with a later part keeps its item disabled for want
+    // of a handler; the state rule holds for all of them.
     for (int id : {ID_COMM_TEST, ID_FILE_TRANSFER}) {
         m_frameCommands.OnUpdate(id, [this, id](CmdUI& ui) {
             const bool handled = m_frameCommands.HasHandler(id);

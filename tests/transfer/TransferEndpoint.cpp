@@ -94,6 +94,9 @@ void TransferEndpoint::StartReceive(const std::string& folder) {
 }
 
 bool TransferEndpoint::WaitEnded(std::chrono::milliseconds deadline) {
+    if (!m_channel.m_pFileSendThread.IsRecorded() && !m_channel.m_pFileRecvThread.IsRecorded()) {
+        return true; // nothing started since the last wait
+    }
     const bool ended = m_observer.WaitStop(m_stopsBefore, deadline);
     m_channel.SetRun(0);
     m_channel.m_pFileSendThread.Wait();
