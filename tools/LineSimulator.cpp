@@ -20,6 +20,7 @@ constexpr std::size_t kReadChunk = 4096;
 // many places ahead is due, which keeps the wake-ups few at high rates and the
 // delay far below any read interval time-out.
 constexpr std::size_t kWakeBatch = 64;
+constexpr std::int64_t kHangUpDelayNs = 20'000'000;
 
 bool Contains(const std::vector<std::uint64_t>& offsets, std::uint64_t index) {
     return std::find(offsets.begin(), offsets.end(), index) != offsets.end();
@@ -117,7 +118,9 @@ void CLineSimulator::Admit(Direction& dir, std::uint8_t byte, std::int64_t now) 
         dir.queue.push_back({byte, dir.lineFreeNs});
     }
     if (faults.hangupAfter != 0 && dir.taken == faults.hangupAfter) {
-        dir.hangupAtNs = dir.lineFreeNs;
+        // A moment after the last byte, so the far side can take it first
+        // (a hang-up discards what waits unread in a pseudo-terminal).
+        dir.hangupAtNs = dir.lineFreeNs + kHangUpDelayNs;
     }
 }
 

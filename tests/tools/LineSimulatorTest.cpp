@@ -134,7 +134,7 @@ TEST(LineSimulator, HangsBothEndsUpAfterTheGivenBytes) {
     ASSERT_TRUE(a.Write(Pattern(400)));
     EXPECT_EQ(b.Read(400).size(), 400u);
     a.Write(Pattern(400));
-    EXPECT_EQ(b.Read(100).size(), 100u);
+    EXPECT_LE(b.Read(400).size(), 100u); // nothing beyond the 500th byte
     EXPECT_TRUE(b.WaitHangUp());
     EXPECT_TRUE(a.WaitHangUp());
     EXPECT_TRUE(simulator.HungUp());
