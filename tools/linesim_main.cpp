@@ -56,6 +56,10 @@ int main(int argc, char** argv) {
     std::string linkB;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
+        if (option == "--help") {
+            Usage();
+            return 0;
+        }
         if (i + 1 >= argc) {
             Usage();
             return 2;
