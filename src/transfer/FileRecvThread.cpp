@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace ruvo {
 
@@ -22,8 +23,9 @@ using Result = CTransferLine::Result;
 
 class CFileReceiver {
 public:
-    CFileReceiver(CFileTransfer& transfer, CCommChannel& channel, CComPort& port)
-        : m_transfer(transfer), m_line(port, channel) {}
+    CFileReceiver(CFileTransfer& transfer, CCommChannel& channel, CComPort& port,
+                  std::string folder)
+        : m_transfer(transfer), m_line(port, channel), m_folderPath(std::move(folder)) {}
 
     void Run() {
         while (m_line.Running()) {
@@ -119,7 +121,7 @@ private:
             Refuse(transfer_text::kBadFileName);
             return;
         }
-        if (!CReceiveFolder::FitsBuffers(m_transfer.m_strRecvFolder, *name)) {
+        if (!CReceiveFolder::FitsBuffers(m_folderPath, *name)) {
             Refuse(transfer_text::kNameTooLong);
             return;
         }
@@ -137,7 +139,7 @@ private:
         }
         m_dwFramesSinceHeader = 0;
         m_written = 0;
-        switch (m_folder.Begin(m_transfer.m_strRecvFolder, name)) {
+        switch (m_folder.Begin(m_folderPath, name)) {
         case CReceiveFolder::BeginResult::Ok:
             break;
         case CReceiveFolder::BeginResult::RemoveFailed:
@@ -227,6 +229,7 @@ private:
 
     CFileTransfer& m_transfer;
     CTransferLine m_line;
+    const std::string m_folderPath;
     CReceiveFolder m_folder;
     WORD m_wFrameCount = 0;
     DWORD m_dwFramesSinceHeader = 0;
@@ -235,9 +238,10 @@ private:
 
 } // namespace
 
-void FileRecvThreadProc(CFileTransfer& transfer, CCommChannel& channel, CComPort& port) {
+void FileRecvThreadProc(CFileTransfer& transfer, CCommChannel& channel, CComPort& port,
+                        std::string folder) {
     {
-        CFileReceiver receiver(transfer, channel, port);
+        CFileReceiver receiver(transfer, channel, port, std::move(folder));
         receiver.Run();
     }
     if (transfer.m_pObserver != nullptr) {

@@ -20,13 +20,18 @@
 // file exists only when every frame arrived whole with matching checksums and
 // the length written equals the header's.
 
+#include <string>
+
 namespace ruvo {
 
 class CComPort;
 class CCommChannel;
 class CFileTransfer;
 
-// Runs the thread on the calling thread until the transfer has ended.
-void FileRecvThreadProc(CFileTransfer& transfer, CCommChannel& channel, CComPort& port);
+// Runs the thread on the calling thread until the transfer has ended. folder
+// is the receive folder, copied from m_strRecvFolder when the thread was
+// started, so the dialog may refresh its fields while the thread runs.
+void FileRecvThreadProc(CFileTransfer& transfer, CCommChannel& channel, CComPort& port,
+                        std::string folder);
 
 } // namespace ruvo

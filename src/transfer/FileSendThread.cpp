@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace ruvo {
 
@@ -21,8 +22,8 @@ using Result = CTransferLine::Result;
 
 class CFileSender {
 public:
-    CFileSender(CFileTransfer& transfer, CCommChannel& channel, CComPort& port)
-        : m_transfer(transfer), m_line(port, channel) {}
+    CFileSender(CFileTransfer& transfer, CCommChannel& channel, CComPort& port, std::string path)
+        : m_transfer(transfer), m_line(port, channel), m_path(std::move(path)) {}
     ~CFileSender() { CloseFile(); }
 
     void Run() {
@@ -88,7 +89,7 @@ private:
         if (!m_line.Running()) {
             return false;
         }
-        m_fd = ::open(m_transfer.m_strSendFile.c_str(), O_RDONLY | O_CLOEXEC);
+        m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
         if (m_fd < 0) {
             Fail(transfer_text::kSendOpenError);
             return false;
@@ -165,14 +166,16 @@ private:
 
     CFileTransfer& m_transfer;
     CTransferLine m_line;
+    const std::string m_path;
     int m_fd = -1;
 };
 
 } // namespace
 
-void FileSendThreadProc(CFileTransfer& transfer, CCommChannel& channel, CComPort& port) {
+void FileSendThreadProc(CFileTransfer& transfer, CCommChannel& channel, CComPort& port,
+                        std::string path) {
     {
-        CFileSender sender(transfer, channel, port);
+        CFileSender sender(transfer, channel, port, std::move(path));
         sender.Run();
     }
     if (transfer.m_pObserver != nullptr) {

@@ -9,13 +9,18 @@
 // goes away (hang-up, closed port) and when the file cannot be read as far as
 // the header said, so a shrunk file is never sent padded with stale bytes.
 
+#include <string>
+
 namespace ruvo {
 
 class CComPort;
 class CCommChannel;
 class CFileTransfer;
 
-// Runs the thread on the calling thread until the transfer has ended.
-void FileSendThreadProc(CFileTransfer& transfer, CCommChannel& channel, CComPort& port);
+// Runs the thread on the calling thread until the transfer has ended. path is
+// the file to send, copied from m_strSendFile when the thread was started, so
+// the dialog may refresh its fields while the thread runs.
+void FileSendThreadProc(CFileTransfer& transfer, CCommChannel& channel, CComPort& port,
+                        std::string path);
 
 } // namespace ruvo

@@ -39,12 +39,15 @@ bool StartThread(CCommChannel& channel, CWorkerThread& record, CFileTransfer& tr
     CFileTransfer* job = &transfer;
     CCommChannel* owner = &channel;
     std::atomic<WORD>* port = &portNo;
-    const bool started = record.Start([job, owner, port, send] {
+    // The path is the thread's own copy: the dialog may refresh its fields
+    // (a direction update after Stop) while the thread is still ending.
+    std::string path = send ? transfer.m_strSendFile : transfer.m_strRecvFolder;
+    const bool started = record.Start([job, owner, port, send, path = std::move(path)] {
         CComPort& line = GetComPort(port->load());
         if (send) {
-            FileSendThreadProc(*job, *owner, line);
+            FileSendThreadProc(*job, *owner, line, path);
         } else {
-            FileRecvThreadProc(*job, *owner, line);
+            FileRecvThreadProc(*job, *owner, line, path);
         }
     });
     if (!started) {

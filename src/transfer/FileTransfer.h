@@ -6,7 +6,9 @@
 // m_strSendFile, m_strRecvFolder and m_strFileName are local (UTF-8) paths and
 // names; the name goes on the line in CP932 (m_strLineName). The UI thread
 // writes the fields before a thread starts and reads them only when no thread
-// runs; the threads write them while they run.
+// runs; the threads write them while they run, except the send file and the
+// receive folder, which a thread never reads: it is given its own copy when
+// it starts, so the dialog may refresh those two from its controls at any time.
 
 #include "base/WinTypes.h"
 #include "transfer/FileStatus.h"
