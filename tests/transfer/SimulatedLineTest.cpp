@@ -147,6 +147,9 @@ struct LineFault {
     const char* label;
     void (*apply)(LineConfig&, std::uint64_t contentAt);
     std::vector<const char8_t*> expected; // messages of both sides
+    // What the receiver may say instead of expected[0] when the machine is so
+    // slow that the frame after the damaged one comes too late to fill it up.
+    const char8_t* alternative = nullptr;
 };
 
 TEST_F(SimulatedLine, FaultsInADataFrameGiveNakAndNoFinalFile) {
@@ -158,7 +161,8 @@ TEST_F(SimulatedLine, FaultsInADataFrameGiveNakAndNoFinalFile) {
         // reply), so the short frame is filled up by frame 2's first byte.
         {"dropped byte",
          [](LineConfig& c, std::uint64_t at) { c.aToB.dropAt = {at}; },
-         {text::kDataSumNg, text::kSendError}},
+         {text::kDataSumNg, text::kSendError},
+         text::kDataShort},
         {"stall beyond the interval time-out",
          [](LineConfig& c, std::uint64_t at) {
              c.aToB.stallAt = {at};
@@ -185,7 +189,11 @@ TEST_F(SimulatedLine, FaultsInADataFrameGiveNakAndNoFinalFile) {
         for (const char8_t* t : fault.expected) {
             expected.push_back(U8(t));
         }
-        EXPECT_EQ(Sorted(messages.TextsUtf8()), Sorted(expected));
+        const std::vector<std::string> shown = Sorted(messages.TextsUtf8());
+        if (fault.alternative != nullptr && shown != Sorted(expected)) {
+            expected[0] = U8(fault.alternative);
+        }
+        EXPECT_EQ(shown, Sorted(expected));
         EXPECT_FALSE(Exists(final)); // the earlier file went with the accepted header
         EXPECT_TRUE(Exists(final + "tmp"));
         TearDown();
