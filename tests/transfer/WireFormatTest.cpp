@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <dirent.h>
+#include <random>
 #include <set>
 #include <sys/resource.h>
 #include <termios.h>
@@ -409,6 +411,50 @@ TEST_F(FileRecvWire, HostileHeadersAndFramesAreRefusedWithNothingWrittenOutside)
         // What the peer sent beyond the refusal waits in the input: drop it.
         ::tcflush(line.Slave(), TCIFLUSH);
     }
+}
+
+TEST_F(FileRecvWire, RandomHostileStreamsNeverReachOutsideTheFolder) {
+    receiver.Stop();
+    receiver.WaitEnded();
+    std::mt19937 random(20261222);
+    const std::string pieces[] = {"..",   "/",   "\\",   ".", "a", std::string(1, '\0'),
+                                  "\x81", "tmp", "\x7f", "~", " ", "\x83\x5c"};
+    for (int i = 0; i < 60; ++i) {
+        SCOPED_TRACE(i);
+        receiver.StartReceive(folder);
+        std::string name;
+        for (unsigned n = 1 + random() % 5; n > 0; --n) {
+            name += pieces[random() % std::size(pieces)];
+        }
+        const std::uint32_t length = random() % 2048; // one last frame carries it all
+        std::string stream = kEnq + HeaderFrame(Named(name, length));
+        if (random() % 3 == 0) {
+            // A damaged header: any byte, the length fields included.
+            stream[1 + random() % (stream.size() - 1)] = static_cast<char>(random());
+        }
+        const std::string content = PatternBytes(2048, static_cast<unsigned>(i));
+        if (random() % 2 == 0) {
+            stream += DataFrame('\x13', content, length); // completes the file
+        } else {
+            stream += DataFrame(random() % 2 == 0 ? '\x12' : '\x13', content, random() % 2049);
+        }
+        line.WriteMaster(stream);
+        // Nearly every stream ends the transfer by a refusal; one that leaves
+        // the receiver waiting is stopped after a while, as its operator would.
+        receiver.WaitEnded(std::chrono::seconds(2));
+        ExpectOutsideUntouched();
+        for (const std::string& entry : Entries(folder)) {
+            struct stat st {};
+            ASSERT_TRUE(StatNoFollow(folder + "/" + entry, st));
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << entry;
+        }
+        ::tcflush(line.Slave(), TCIFLUSH);
+        line.ReadMaster(4096, 0); // the replies, whatever they were
+    }
+    // The streams exercised acceptance as well as refusal.
+    const std::vector<std::string> shown = messages.TextsUtf8();
+    EXPECT_GT(std::count(shown.begin(), shown.end(), U8(text::kRecvDone)), 0);
+    EXPECT_GT(std::count(shown.begin(), shown.end(), U8(text::kBadFileName)), 0);
 }
 
 TEST_F(FileRecvWire, LinksInTheFolderAreReplacedNeverWrittenThrough) {
