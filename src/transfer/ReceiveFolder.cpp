@@ -31,7 +31,8 @@ bool CReceiveFolder::FitsBuffers(const std::string& folder, const std::string& n
 bool CReceiveFolder::RemoveExistingFile(int dirFd, const std::string& name) {
     // Deleting needs no permission on the file itself on Linux, so there are
     // no attribute bits to clear first; a link is removed, not its target.
-    return ::unlinkat(dirFd, name.c_str(), 0) == 0 || errno == ENOENT;
+    // A name longer than the file system allows cannot be there either.
+    return ::unlinkat(dirFd, name.c_str(), 0) == 0 || errno == ENOENT || errno == ENAMETOOLONG;
 }
 
 CReceiveFolder::BeginResult CReceiveFolder::Begin(const std::string& folder,

@@ -488,7 +488,15 @@ TEST_F(FileRecvWire, FailuresOfItsOwnFilesAreReportedNeverAsSuccess) {
     ASSERT_TRUE(receiver.WaitEnded());
     EXPECT_EQ(messages.TextsUtf8(), Texts({text::kRemoveError}));
 
-    // A missing receive folder: the temporary file cannot be created.
+    // A name longer than the file system takes: the temporary file cannot be
+    // created.
+    messages.Clear();
+    receiver.StartReceive(folder);
+    EXPECT_EQ(Exchange(kEnq + HeaderFrame(Named(std::string(300, 'n'))), 3), kAck + kAck + kAck);
+    ASSERT_TRUE(receiver.WaitEnded());
+    EXPECT_EQ(messages.TextsUtf8(), Texts({text::kRecvOpenError}));
+
+    // A missing receive folder: likewise.
     messages.Clear();
     receiver.StartReceive(folder + "/missing");
     EXPECT_EQ(Exchange(kEnq + HeaderFrame(Named("m.bin")), 3), kAck + kAck + kAck);
