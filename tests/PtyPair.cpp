@@ -52,10 +52,10 @@ void PtyPair::CloseMaster() {
     }
 }
 
-bool PtyPair::WriteMaster(std::string_view bytes, std::chrono::milliseconds deadline) {
+bool WriteAll(int fd, std::string_view bytes, std::chrono::milliseconds deadline) {
     const auto end = Clock::now() + deadline;
-    while (!bytes.empty() && m_master >= 0) {
-        const ssize_t n = ::write(m_master, bytes.data(), bytes.size());
+    while (!bytes.empty() && fd >= 0) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
             continue;
@@ -63,7 +63,7 @@ bool PtyPair::WriteMaster(std::string_view bytes, std::chrono::milliseconds dead
         if (n < 0 && errno != EAGAIN && errno != EINTR) {
             return false;
         }
-        pollfd p{m_master, POLLOUT, 0};
+        pollfd p{fd, POLLOUT, 0};
         if (::poll(&p, 1, RemainingMs(end)) <= 0) {
             return false;
         }
@@ -71,12 +71,12 @@ bool PtyPair::WriteMaster(std::string_view bytes, std::chrono::milliseconds dead
     return bytes.empty();
 }
 
-std::string PtyPair::ReadMaster(std::size_t n, std::chrono::milliseconds deadline) {
+std::string ReadUpTo(int fd, std::size_t n, std::chrono::milliseconds deadline) {
     const auto end = Clock::now() + deadline;
     std::string got;
     char buffer[65536];
-    while (got.size() < n && m_master >= 0) {
-        pollfd p{m_master, POLLIN, 0};
+    while (got.size() < n && fd >= 0) {
+        pollfd p{fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, RemainingMs(end));
         if (ready < 0 && errno == EINTR) {
             continue;
@@ -84,7 +84,7 @@ std::string PtyPair::ReadMaster(std::size_t n, std::chrono::milliseconds deadlin
         if (ready <= 0) {
             break;
         }
-        const ssize_t r = ::read(m_master, buffer, std::min(sizeof buffer, n - got.size()));
+        const ssize_t r = ::read(fd, buffer, std::min(sizeof buffer, n - got.size()));
         if (r > 0) {
             got.append(buffer, static_cast<std::size_t>(r));
         } else if (r == 0 || (errno != EAGAIN && errno != EINTR)) {
@@ -92,6 +92,14 @@ std::string PtyPair::ReadMaster(std::size_t n, std::chrono::milliseconds deadlin
         }
     }
     return got;
+}
+
+bool PtyPair::WriteMaster(std::string_view bytes, std::chrono::milliseconds deadline) {
+    return WriteAll(m_master, bytes, deadline);
+}
+
+std::string PtyPair::ReadMaster(std::size_t n, std::chrono::milliseconds deadline) {
+    return ReadUpTo(m_master, n, deadline);
 }
 
 bool PtyPair::MasterQuiet(std::chrono::milliseconds ms) {

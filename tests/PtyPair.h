@@ -22,6 +22,11 @@
 
 namespace ruvo::test {
 
+// The same waits on any descriptor (both work on blocking and non-blocking
+// ones): every byte written before the deadline, or up to n bytes read.
+bool WriteAll(int fd, std::string_view bytes, std::chrono::milliseconds deadline);
+std::string ReadUpTo(int fd, std::size_t n, std::chrono::milliseconds deadline);
+
 class PtyPair {
 public:
     enum class Line { Raw, AsOpened };

@@ -18,7 +18,9 @@
 #include "send/CtrlCodeDlg.h"
 #include "send/SendDlg.h"
 #include "send/TxComView.h"
+#include "transfer/FileTransferDlg.h"
 #include "ui/Cp932Codec.h"
+#include "ui/ModalUi.h"
 #include "ui/PlaceBesideFrame.h"
 
 #include <QAction>
@@ -310,7 +312,20 @@ void CMainFrame::RegisterDialogCommands() {
         ui.SetCheck(m_pSendDlg && IsSendDlgShown());
     });
     RegisterCommTestCommand(*this);
-    // A dialog still to come keeps its item disabled for want of a handler.
+    // File transfer: the modeless dialogs go out of the way first and stay
+    // hidden; the dialog runs modally on the main port.
+    m_frameCommands.On(ID_FILE_TRANSFER, [this] {
+        if (RefuseClosedMainPort())
+            return;
+        if (IsSendDlgShown())
+            OnSendDlg();
+        if (IsCtrlDlgShown())
+            OnCtrlDlg();
+        CFileTransferDlg dialog(this);
+        GetModalUi().Exec(dialog);
+    });
+    // A dialog without a handler keeps its item disabled; the state rule
+    // holds for both.
     for (int id : {ID_COMM_TEST, ID_FILE_TRANSFER}) {
         m_frameCommands.OnUpdate(id, [this, id](CmdUI& ui) {
             const bool handled = m_frameCommands.HasHandler(id);

@@ -129,12 +129,17 @@ protected:
         GetPortMap().SetEntry(kPort, m_server->Url());
         m_port.GetTimeouts() = COMMTIMEOUTS{0, 0, 5000, 0, 5000};
         ASSERT_TRUE(m_port.Open(kPort)) << m_port.LastError().message;
+        ASSERT_TRUE(ServerHasTheDevice());
     }
     void TearDown() override {
         m_port.Close();
         GetPortMap().ClearEntries();
     }
 
+    // A server opens its device when a client connects, and a raw one says
+    // nothing when it is ready (and discards what the device sent before): a
+    // byte through it shows it has the device.
+    bool ServerHasTheDevice() { return m_port.WriteBlock("!", 1) && Far(1) == "!"; }
     // What the far end (the pty master) receives, up to n bytes.
     std::string Far(size_t n) { return m_pty.ReadMaster(n, 5s); }
     std::string Near(size_t n) {
@@ -192,10 +197,7 @@ TEST_P(RemotePortTest, DroppedConnectionIsMadeAgainWhenTheServerIsBack) {
     const auto events = m_events.WaitFor(2);
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[1], "back COM6 " + m_server->Url());
-    // A raw server opens its device when a client connects and says nothing
-    // when it is ready: a byte through it shows it is.
-    ASSERT_TRUE(m_port.WriteBlock("!", 1));
-    ASSERT_EQ(Far(1), "!");
+    ASSERT_TRUE(ServerHasTheDevice());
     ASSERT_TRUE(m_pty.WriteMaster("back", 5s));
     EXPECT_EQ(Near(4), "back");
 }

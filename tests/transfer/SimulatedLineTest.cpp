@@ -1,0 +1,258 @@
+// Two transfer endpoints of the real core, one on each end of the line
+// simulator: files arrive byte-exact with their name, times and read-only
+// attribute, and faults on the line end the transfer without a wrong file.
+// No check depends on the speed of the machine: every wait has a generous
+// deadline and the paced runs only decide what arrives, not when.
+
+#include "LineSimulator.h"
+#include "MessageRecorder.h"
+#include "TestFiles.h"
+#include "TransferEndpoint.h"
+
+#include "transfer/TransferMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace ruvo {
+namespace {
+
+using namespace ruvo::test;
+using tools::CLineSimulator;
+using tools::LineConfig;
+namespace text = transfer_text;
+
+constexpr WORD kSenderPort = 21;
+constexpr WORD kReceiverPort = 22;
+
+// Where a byte of the first data frame's content lies in the sender's output:
+// ENQ, the header (292 + name), the frame's type and length field.
+std::uint64_t FirstFrameContent(const std::string& name, std::uint64_t at) {
+    return 1 + 292 + name.size() + 3 + at;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> texts) {
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+std::vector<std::string> Texts(std::initializer_list<const char8_t*> texts) {
+    std::vector<std::string> out;
+    for (const char8_t* t : texts) {
+        out.push_back(U8(t));
+    }
+    return Sorted(out);
+}
+
+class SimulatedLine : public ::testing::Test {
+protected:
+    // Joins two endpoints by a simulator with this configuration.
+    void Connect(LineConfig config) {
+        simulator = std::make_unique<CLineSimulator>(std::move(config));
+        ASSERT_TRUE(simulator->Open()) << simulator->Error();
+        simulator->Start();
+        sender = std::make_unique<TransferEndpoint>(kSenderPort, simulator->PathA());
+        receiver = std::make_unique<TransferEndpoint>(kReceiverPort, simulator->PathB());
+        ASSERT_TRUE(sender->Ok());
+        ASSERT_TRUE(receiver->Ok());
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    }
+    void TearDown() override {
+        sender.reset();
+        receiver.reset();
+        simulator.reset();
+    }
+    std::string MakeFile(const std::string& name, std::size_t size, unsigned seed = 1) {
+        const std::string path = source / name;
+        content = PatternBytes(size, seed);
+        EXPECT_TRUE(WriteFile(path, content));
+        EXPECT_TRUE(SetTimes(path, 1500000000 + static_cast<std::int64_t>(size), 1600000000));
+        return path;
+    }
+    // Starts the receiver, then the sender (the sender sends ENQ only once).
+    void Transfer(const std::string& path) {
+        receiver->StartReceive(folder);
+        ASSERT_TRUE(sender->StartSend(path)) << sender->LastError();
+    }
+    void WaitBoth() {
+        EXPECT_TRUE(sender->WaitEnded(std::chrono::seconds(120)));
+        EXPECT_TRUE(receiver->WaitEnded(std::chrono::seconds(60)));
+    }
+
+    MessageRecorder messages;
+    ScratchDir source;
+    ScratchDir target;
+    std::string folder = target / "recv";
+    std::string content;
+    std::unique_ptr<CLineSimulator> simulator;
+    std::unique_ptr<TransferEndpoint> sender;
+    std::unique_ptr<TransferEndpoint> receiver;
+};
+
+TEST_F(SimulatedLine, FilesOfEverySizeArriveExactlyWithNameTimesAndAttribute) {
+    Connect({});
+    for (const std::size_t size : {0u, 1u, 2047u, 2048u, 4096u, 5000u, 1u << 20}) {
+        SCOPED_TRACE(size);
+        messages.Clear();
+        const std::string name = "file" + std::to_string(size) + ".bin";
+        const std::string path = MakeFile(name, size, static_cast<unsigned>(size));
+        const bool readOnly = size == 5000;
+        if (readOnly) {
+            ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+            // A read-only file of the same name is replaced.
+            ASSERT_TRUE(WriteFile(folder + "/" + name, "older"));
+            ASSERT_EQ(::chmod((folder + "/" + name).c_str(), 0444), 0);
+        }
+        Transfer(path);
+        WaitBoth();
+        EXPECT_EQ(Sorted(messages.TextsUtf8()), Texts({text::kSendDone, text::kRecvDone}));
+        const std::string final = folder + "/" + name;
+        struct stat st {};
+        ASSERT_TRUE(StatNoFollow(final, st));
+        EXPECT_EQ(st.st_mtim.tv_sec, 1500000000 + static_cast<std::int64_t>(size));
+        EXPECT_EQ(st.st_atim.tv_sec, 1600000000);
+        EXPECT_EQ((st.st_mode & 0222) == 0, readOnly);
+        EXPECT_TRUE(ReadFile(final) == content);
+        EXPECT_FALSE(Exists(final + "tmp"));
+        EXPECT_EQ(receiver->Observer().ShownName(), name);
+        EXPECT_EQ(receiver->Observer().ShownLength(), size);
+    }
+}
+
+TEST_F(SimulatedLine, APacedLineCarriesAFileBothWays) {
+    LineConfig config;
+    config.baud = 115200;
+    Connect(config);
+    const std::string path = MakeFile(U8(u8"日本語の名前.dat"), 5000);
+    Transfer(path);
+    WaitBoth();
+    EXPECT_EQ(Sorted(messages.TextsUtf8()), Texts({text::kSendDone, text::kRecvDone}));
+    EXPECT_TRUE(ReadFile(folder + "/" + U8(u8"日本語の名前.dat")) == content);
+
+    // The other way round on the same line.
+    messages.Clear();
+    const std::string back = target / "back";
+    ASSERT_EQ(::mkdir(back.c_str(), 0755), 0);
+    receiver->Transfer().m_strSendFile.clear();
+    sender->StartReceive(back);
+    ASSERT_TRUE(receiver->StartSend(path));
+    EXPECT_TRUE(receiver->WaitEnded(std::chrono::seconds(120)));
+    EXPECT_TRUE(sender->WaitEnded(std::chrono::seconds(60)));
+    EXPECT_EQ(Sorted(messages.TextsUtf8()), Texts({text::kSendDone, text::kRecvDone}));
+    EXPECT_TRUE(ReadFile(back + "/" + U8(u8"日本語の名前.dat")) == content);
+}
+
+struct LineFault {
+    const char* label;
+    void (*apply)(LineConfig&, std::uint64_t contentAt);
+    std::vector<const char8_t*> expected; // messages of both sides
+    // What the receiver may say instead of expected[0] when the machine is so
+    // slow that the frame after the damaged one comes too late to fill it up.
+    const char8_t* alternative = nullptr;
+};
+
+TEST_F(SimulatedLine, FaultsInADataFrameGiveNakAndNoFinalFile) {
+    const LineFault faults[] = {
+        {"bit flip",
+         [](LineConfig& c, std::uint64_t at) { c.aToB.flipAt = {at}; },
+         {text::kDataSumNg, text::kSendError}},
+        // The sender sends frame 2 at once (it reads the header's second
+        // reply), so the short frame is filled up by frame 2's first byte.
+        {"dropped byte",
+         [](LineConfig& c, std::uint64_t at) { c.aToB.dropAt = {at}; },
+         {text::kDataSumNg, text::kSendError},
+         text::kDataShort},
+        {"stall beyond the interval time-out",
+         [](LineConfig& c, std::uint64_t at) {
+             c.aToB.stallAt = {at};
+             c.aToB.stallMs = 400;
+         },
+         {text::kDataShort, text::kSendError}},
+    };
+    for (const LineFault& fault : faults) {
+        SCOPED_TRACE(fault.label);
+        LineConfig config;
+        config.baud = 1000000;
+        const std::string name = "fault.bin";
+        fault.apply(config, FirstFrameContent(name, 100));
+        TearDown();
+        ScratchDir fresh;
+        folder = fresh / "recv";
+        Connect(config);
+        messages.Clear();
+        const std::string final = folder + "/" + name;
+        ASSERT_TRUE(WriteFile(final, "older"));
+        Transfer(MakeFile(name, 5000));
+        WaitBoth();
+        std::vector<std::string> expected;
+        for (const char8_t* t : fault.expected) {
+            expected.push_back(U8(t));
+        }
+        const std::vector<std::string> shown = Sorted(messages.TextsUtf8());
+        if (fault.alternative != nullptr && shown != Sorted(expected)) {
+            expected[0] = U8(fault.alternative);
+        }
+        EXPECT_EQ(shown, Sorted(expected));
+        EXPECT_FALSE(Exists(final)); // the earlier file went with the accepted header
+        EXPECT_TRUE(Exists(final + "tmp"));
+        TearDown();
+    }
+}
+
+TEST_F(SimulatedLine, AStalledReplyOnlyDelaysTheTransfer) {
+    LineConfig config;
+    config.baud = 1000000;
+    config.bToA.stallAt = {3}; // the reply to the first data frame
+    config.bToA.stallMs = 400;
+    Connect(config);
+    const std::string path = MakeFile("slow.bin", 10000);
+    Transfer(path);
+    WaitBoth();
+    EXPECT_EQ(Sorted(messages.TextsUtf8()), Texts({text::kSendDone, text::kRecvDone}));
+    EXPECT_TRUE(ReadFile(folder + "/slow.bin") == content);
+}
+
+TEST_F(SimulatedLine, StopOnEitherSideKeepsTheTemporaryFile) {
+    for (const bool stopReceiver : {true, false}) {
+        SCOPED_TRACE(stopReceiver ? "receiver stops" : "sender stops");
+        // A fresh line each time: frames of the stopped transfer are still on it.
+        TearDown();
+        ScratchDir fresh;
+        folder = fresh / "recv";
+        LineConfig config;
+        config.baud = 115200;
+        Connect(config);
+        messages.Clear();
+        const std::string name = "stopped.bin";
+        const std::string final = folder + "/" + name;
+        ASSERT_TRUE(WriteFile(final, "older"));
+        Transfer(MakeFile(name, 64 * 1024));
+        TransferEndpoint& first = stopReceiver ? *receiver : *sender;
+        TransferEndpoint& second = stopReceiver ? *sender : *receiver;
+        ASSERT_TRUE(first.Observer().WaitProgress(10, std::chrono::seconds(60)));
+        first.Stop();
+        EXPECT_TRUE(first.WaitEnded(std::chrono::seconds(60)));
+        // The other side waits for a peer that no longer answers, until its Stop.
+        second.Stop();
+        EXPECT_TRUE(second.WaitEnded(std::chrono::seconds(60)));
+        EXPECT_EQ(messages.Count(), 0u);
+        EXPECT_FALSE(Exists(final));
+        EXPECT_TRUE(Exists(final + "tmp"));
+        TearDown();
+    }
+}
+
+TEST_F(SimulatedLine, AHangUpEndsBothSidesWithAMessage) {
+    LineConfig config;
+    config.baud = 1000000;
+    config.aToB.hangupAfter = 3000;
+    Connect(config);
+    Transfer(MakeFile("gone.bin", 20000));
+    WaitBoth();
+    EXPECT_EQ(Sorted(messages.TextsUtf8()), Texts({text::kLineGone, text::kLineGone}));
+    EXPECT_FALSE(Exists(folder + "/gone.bin"));
+}
+
+} // namespace
+} // namespace ruvo

@@ -1,0 +1,540 @@
+// Each thread against a far end that the test plays byte by byte on the
+// master of a pseudo-terminal pair: the frames on the wire, the replies and
+// their alignment, every message, and the receiver's refusals of hostile
+// peers with nothing touched outside its folder.
+
+#include "MessageRecorder.h"
+#include "PtyPair.h"
+#include "TestFiles.h"
+#include "TransferEndpoint.h"
+#include "WireFrames.h"
+
+#include "base/Cp932.h"
+#include "transfer/TransferMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <dirent.h>
+#include <random>
+#include <set>
+#include <sys/resource.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace ruvo {
+namespace {
+
+using namespace ruvo::test;
+namespace text = transfer_text;
+
+constexpr WORD kPort = 11;
+const std::string kEnq = "\x05";
+const std::string kAck = "\x06";
+const std::string kNak = "\x15";
+
+std::vector<std::string> Texts(std::initializer_list<const char8_t*> texts) {
+    std::vector<std::string> out;
+    for (const char8_t* t : texts) {
+        out.push_back(U8(t));
+    }
+    return out;
+}
+
+std::set<std::string> Entries(const std::string& folder) {
+    std::set<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") {
+                names.insert(name);
+            }
+        }
+        ::closedir(dir);
+    }
+    return names;
+}
+
+// ---------------------------------------------------------------- sender
+
+class FileSendWire : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(line.Ok());
+        ASSERT_TRUE(sender.Ok());
+    }
+    std::string MakeFile(const std::string& name, std::size_t size) {
+        const std::string path = dir / name;
+        content = PatternBytes(size, 7);
+        EXPECT_TRUE(WriteFile(path, content));
+        EXPECT_TRUE(SetTimes(path, 1600000000, 1600000500));
+        return path;
+    }
+    // Plays the receiver up to the header: ENQ answered, header read whole.
+    std::string TakeHeader() {
+        EXPECT_EQ(line.ReadMaster(1), kEnq);
+        line.WriteMaster(kAck);
+        std::string header = line.ReadMaster(3);
+        if (header.size() != 3) {
+            return header;
+        }
+        const std::size_t length =
+            static_cast<unsigned char>(header[1]) | (static_cast<unsigned char>(header[2]) << 8);
+        return header + line.ReadMaster(length - 3);
+    }
+
+    MessageRecorder messages;
+    ScratchDir dir;
+    PtyPair line;
+    TransferEndpoint sender{kPort, line.SlavePath()};
+    std::string content;
+};
+
+TEST_F(FileSendWire, SendsTheFiveThousandByteExampleFrameByFrame) {
+    const std::string path = MakeFile("example.bin", 5000);
+    ASSERT_TRUE(sender.StartSend(path)) << sender.LastError();
+    const std::string header = TakeHeader();
+    ASSERT_EQ(header.size(), 292u + 11u);
+    HeaderFields expected;
+    expected.name = "example.bin";
+    expected.fileLength = 5000;
+    expected.ctime = static_cast<std::int32_t>(GetLe32(reinterpret_cast<const BYTE*>(&header[3])));
+    expected.mtime = 1600000000;
+    expected.atime = 1600000500;
+    expected.attribute = 0x20;
+    expected.fullPath = path;
+    EXPECT_EQ(header, HeaderFrame(expected));
+
+    // The header's two replies: the sender reads the second one after frame 1,
+    // so frame 2 follows at once.
+    line.WriteMaster(kAck + kAck);
+    EXPECT_EQ(line.ReadMaster(2052), DataFrame('\x12', content.substr(0, 2048), 2048));
+    EXPECT_EQ(line.ReadMaster(2052), DataFrame('\x12', content.substr(2048, 2048), 2048));
+    line.WriteMaster(kAck); // reply to frame 1
+    // The last frame: 904 bytes of data, then the filler left from frame 2.
+    const std::string last = line.ReadMaster(2052);
+    EXPECT_EQ(last,
+              DataFrame('\x13', content.substr(4096) + content.substr(2048 + 904, 1144), 904));
+    EXPECT_EQ(messages.Count(), 0u);
+    line.WriteMaster(kAck); // reply to frame 2
+    ASSERT_TRUE(sender.WaitEnded());
+    EXPECT_EQ(messages.TextsUtf8(), Texts({text::kSendDone}));
+    EXPECT_EQ(sender.Observer().Progress(), (std::vector<int>{50, 100, 100}));
+    EXPECT_EQ(sender.Observer().Stops(), 1);
+}
+
+TEST_F(FileSendWire, EmptyAndWholeFrameFilesEndWithOneLastFrame) {
+    for (const std::size_t size : {0u, 4096u}) {
+        const std::string path = MakeFile("f" + std::to_string(size), size);
+        ASSERT_TRUE(sender.StartSend(path));
+        const std::string header = TakeHeader();
+        line.WriteMaster(kAck + kAck);
+        for (std::size_t k = 0; k < size / 2048; ++k) {
+            EXPECT_EQ(line.ReadMaster(2052).substr(0, 2051),
+                      DataFrame('\x12', content.substr(k * 2048, 2048), 2048).substr(0, 2051));
+            line.WriteMaster(kAck);
+        }
+        const std::string last = line.ReadMaster(2052);
+        ASSERT_EQ(last.size(), 2052u);
+        EXPECT_EQ(last.substr(0, 3), std::string("\x13\x04\x08", 3));
+        EXPECT_EQ(last[2051], '\0'); // no file data: checksum 0
+        if (size == 0) {
+            line.WriteMaster(kAck);
+        }
+        ASSERT_TRUE(sender.WaitEnded());
+        EXPECT_EQ(messages.TextsUtf8(), Texts({text::kSendDone}));
+        EXPECT_EQ(sender.Observer().Progress().back(), 100);
+        messages.Clear();
+    }
+}
+
+TEST_F(FileSendWire, EveryRefusedReplyEndsTheTransferWithItsMessage) {
+    const std::string path = MakeFile("r.bin", 3000);
+    const struct {
+        std::string replies; // what the far end answers, in order
+        const char8_t* message;
+        std::size_t dataFrames; // data frames to take before answering the last reply
+    } cases[] = {
+        {kNak, text::kEnqError, 0},
+        {kAck + kNak, text::kHeaderError, 0},
+        {kAck + kAck + kNak, text::kSendError, 1},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(sender.StartSend(path));
+        EXPECT_EQ(line.ReadMaster(1), kEnq);
+        line.WriteMaster(c.replies.substr(0, 1));
+        if (c.replies.size() > 1) {
+            EXPECT_EQ(line.ReadMaster(292 + 5).size(), 297u);
+            line.WriteMaster(c.replies.substr(1));
+        }
+        for (std::size_t k = 0; k < c.dataFrames; ++k) {
+            EXPECT_EQ(line.ReadMaster(2052).size(), 2052u);
+        }
+        ASSERT_TRUE(sender.WaitEnded());
+        EXPECT_EQ(messages.TextsUtf8(), Texts({c.message}));
+        messages.Clear();
+    }
+}
+
+TEST_F(FileSendWire, AFileThatVanishedOrShrankIsReportedNeverPadded) {
+    const std::string path = MakeFile("v.bin", 5000);
+    CFileTransfer& transfer = sender.Transfer();
+    for (const bool vanish : {true, false}) {
+        ASSERT_TRUE(WriteFile(path, content));
+        transfer.m_strSendFile = path;
+        std::string error;
+        ASSERT_TRUE(PrepareSendFile(transfer, error));
+        BuildHeaderFrame(transfer);
+        if (vanish) {
+            ASSERT_EQ(::unlink(path.c_str()), 0);
+        } else {
+            ASSERT_TRUE(WriteFile(path, content.substr(0, 1000)));
+        }
+        const int stopsBefore = sender.Observer().Stops();
+        std::atomic<WORD> port{kPort};
+        ASSERT_TRUE(StartFileSendThread(sender.Channel(), transfer, port));
+        TakeHeader();
+        line.WriteMaster(kAck);
+        ASSERT_TRUE(sender.Observer().WaitStop(stopsBefore, std::chrono::seconds(30)));
+        sender.Channel().m_pFileSendThread.Wait();
+        EXPECT_EQ(messages.TextsUtf8(),
+                  Texts({vanish ? text::kSendOpenError : text::kSendReadError}));
+        messages.Clear();
+    }
+}
+
+TEST_F(FileSendWire, AHungUpLineOrStopEndsTheWait) {
+    const std::string path = MakeFile("h.bin", 10);
+    ASSERT_TRUE(sender.StartSend(path));
+    EXPECT_EQ(line.ReadMaster(1), kEnq);
+    sender.Stop();
+    ASSERT_TRUE(sender.WaitEnded());
+    EXPECT_EQ(messages.Count(), 0u);
+
+    ASSERT_TRUE(sender.StartSend(path));
+    EXPECT_EQ(line.ReadMaster(1), kEnq);
+    line.CloseMaster();
+    ASSERT_TRUE(sender.WaitEnded());
+    EXPECT_EQ(messages.TextsUtf8(), Texts({text::kLineGone}));
+}
+
+// ---------------------------------------------------------------- receiver
+
+class FileRecvWire : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(line.Ok());
+        ASSERT_TRUE(receiver.Ok());
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        ASSERT_TRUE(WriteFile(root / "sentinel", "outside"));
+        receiver.StartReceive(folder);
+    }
+    // Sends bytes and returns the n reply bytes that come back.
+    std::string Exchange(const std::string& bytes, std::size_t n) {
+        line.WriteMaster(bytes);
+        return line.ReadMaster(n, std::chrono::seconds(30));
+    }
+    // Nothing outside the receive folder has changed.
+    void ExpectOutsideUntouched() {
+        EXPECT_EQ(Entries(root.Path()), (std::set<std::string>{"recv", "sentinel"}));
+        EXPECT_EQ(ReadFile(root / "sentinel"), "outside");
+    }
+
+    MessageRecorder messages;
+    ScratchDir root;
+    std::string folder = root / "recv";
+    PtyPair line;
+    TransferEndpoint receiver{kPort, line.SlavePath()};
+};
+
+TEST_F(FileRecvWire, TakesTheFiveThousandByteExampleAndReplacesAReadOnlyFile) {
+    const std::string final = folder + "/example.bin";
+    ASSERT_TRUE(WriteFile(final, "older"));
+    ASSERT_EQ(::chmod(final.c_str(), 0444), 0);
+    const std::string content = PatternBytes(5000, 3);
+    HeaderFields fields;
+    fields.name = "example.bin";
+    fields.fileLength = 5000;
+    fields.ctime = 1500000000;
+    fields.mtime = 1600000000;
+    fields.atime = 1600000500;
+    fields.attribute = 0x21; // read-only, archive
+    const std::string header = HeaderFrame(fields);
+
+    // Bytes other than the frame types are ignored; ENQ is answered.
+    EXPECT_EQ(Exchange(std::string("xyz\0\xff\x06\x15", 7) + kEnq, 1), kAck);
+    EXPECT_EQ(Exchange(header.substr(0, 3), 1), kAck); // the header is arriving
+    EXPECT_EQ(Exchange(header.substr(3), 1), kAck);    // and passed its check
+    EXPECT_FALSE(Exists(final)); // the earlier file went when the header was accepted
+    EXPECT_TRUE(Exists(final + "tmp"));
+    EXPECT_EQ(Exchange(DataFrame('\x12', content.substr(0, 2048), 2048), 1), kAck);
+    EXPECT_EQ(Exchange(DataFrame('\x12', content.substr(2048, 2048), 2048), 1), kAck);
+    EXPECT_EQ(Exchange(DataFrame('\x13', content.substr(4096), 904, 'Z'), 1), kAck);
+    ASSERT_TRUE(receiver.WaitEnded());
+
+    EXPECT_EQ(messages.TextsUtf8(), Texts({text::kRecvDone}));
+    struct stat st {}; // before reading it, which moves the access time
+    ASSERT_TRUE(StatNoFollow(final, st));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mtim.tv_sec, 1600000000);
+    EXPECT_EQ(st.st_atim.tv_sec, 1600000500);
+    EXPECT_EQ(st.st_mode & 0222, 0u);
+    EXPECT_EQ(ReadFile(final), content);
+    EXPECT_FALSE(Exists(final + "tmp"));
+    EXPECT_EQ(receiver.Observer().Progress(), (std::vector<int>{50, 100, 150}));
+    EXPECT_EQ(receiver.Observer().ShownName(), "example.bin");
+    EXPECT_EQ(receiver.Observer().ShownLength(), 5000u);
+    EXPECT_EQ(receiver.Observer().Stops(), 1);
+    ExpectOutsideUntouched();
+}
+
+TEST_F(FileRecvWire, AFlippedDataByteGivesNakAndNoFinalFile) {
+    const std::string final = folder + "/d.bin";
+    ASSERT_TRUE(WriteFile(final, "older"));
+    HeaderFields fields;
+    fields.name = "d.bin";
+    fields.fileLength = 3000;
+    fields.mtime = 1600000000;
+    const std::string content = PatternBytes(3000, 4);
+    EXPECT_EQ(Exchange(kEnq + HeaderFrame(fields), 3), kAck + kAck + kAck);
+    std::string frame = DataFrame('\x12', content.substr(0, 2048), 2048);
+    frame[100] ^= 0x10;
+    EXPECT_EQ(Exchange(frame, 1), kNak);
+    ASSERT_TRUE(receiver.WaitEnded());
+    EXPECT_EQ(messages.TextsUtf8(), Texts({text::kDataSumNg}));
+    EXPECT_FALSE(Exists(final));
+    EXPECT_TRUE(Exists(final + "tmp")); // a failed transfer keeps its temporary file
+    ExpectOutsideUntouched();
+}
+
+struct HostileCase {
+    const char* label;
+    std::string bytes;   // after the opening ENQ
+    std::string replies; // every reply expected to them
+    const char8_t* message;
+};
+
+HeaderFields Named(const std::string& name, std::uint32_t length = 100) {
+    HeaderFields fields;
+    fields.name = name;
+    fields.fileLength = length;
+    fields.mtime = 1600000000;
+    return fields;
+}
+
+// A header whose name-length field says n, with a matching checksum.
+std::string WithNameLengthField(std::string header, std::uint32_t n) {
+    header.replace(283, 4, Le32(n));
+    header.back() = static_cast<char>(Sum(header, 0, header.size() - 1));
+    return header;
+}
+
+std::vector<HostileCase> HostileCases() {
+    const std::string filler(400, 'q');
+    std::vector<HostileCase> cases = {
+        {"length 0", "\x11" + Le16(0) + filler, kNak, text::kHeaderFormatNg},
+        {"length 291", "\x11" + Le16(291) + filler, kNak, text::kHeaderFormatNg},
+        {"length 2099", "\x11" + Le16(2099) + filler, kNak, text::kHeaderFormatNg},
+        {"length 65535", "\x11" + Le16(65535) + filler, kNak, text::kHeaderFormatNg},
+        {"name length field one more", WithNameLengthField(HeaderFrame(Named("abc")), 4),
+         kAck + kNak, text::kHeaderFormatNg},
+        {"name length field huge", WithNameLengthField(HeaderFrame(Named("abc")), 0xFFFFFFF0u),
+         kAck + kNak, text::kHeaderFormatNg},
+        {"name of 1100 bytes", HeaderFrame(Named(std::string(1100, 'n'))), kAck + kNak,
+         text::kHeaderFormatNg},
+        {"path over 1024 bytes", HeaderFrame(Named(std::string(1000, 'p'))), kAck + kNak,
+         text::kNameTooLong},
+        {"checksum off by one",
+         [] {
+             std::string h = HeaderFrame(Named("sum.bin"));
+             h.back() = static_cast<char>(h.back() + 1);
+             return h;
+         }(),
+         kAck + kNak, text::kHeaderSumNg},
+        {"header cut short", HeaderFrame(Named("cut.bin")).substr(0, 200), kAck + kNak,
+         text::kHeaderShort},
+        {"data frame before a header", DataFrame('\x12', filler, 2048), kNak, text::kNoHeader},
+        {"last frame before a header", DataFrame('\x13', "abc", 3), kNak, text::kNoHeader},
+        {"full frame beyond the header's length",
+         HeaderFrame(Named("order.bin", 100)) + DataFrame('\x12', filler, 2048), kAck + kAck + kNak,
+         text::kDataFrameNg},
+        {"last frame too early",
+         HeaderFrame(Named("early.bin", 5000)) + DataFrame('\x13', filler, 904), kAck + kAck + kNak,
+         text::kDataFrameNg},
+        {"data frame with another length field",
+         HeaderFrame(Named("field.bin", 100)) +
+             DataFrame('\x13', filler, 100).replace(1, 2, Le16(2051)),
+         kAck + kAck + kNak, text::kDataFrameNg},
+        {"data frame cut short",
+         HeaderFrame(Named("short.bin", 100)) + DataFrame('\x13', filler, 100).substr(0, 2000),
+         kAck + kAck + kNak, text::kDataShort},
+    };
+    const std::string badNames[] = {"",
+                                    ".",
+                                    "..",
+                                    "../escape.bin",
+                                    "/etc/escape",
+                                    "..\\escape.bin",
+                                    "a\\b",
+                                    std::string("a\0b", 3),
+                                    "a\x01"
+                                    "b",
+                                    "new\nline",
+                                    "\x7f",
+                                    "\x81",
+                                    "ok\x85\x40"};
+    for (const std::string& name : badNames) {
+        cases.push_back({"bad name", HeaderFrame(Named(name)), kAck + kNak, text::kBadFileName});
+    }
+    return cases;
+}
+
+TEST_F(FileRecvWire, HostileHeadersAndFramesAreRefusedWithNothingWrittenOutside) {
+    receiver.Stop();
+    receiver.WaitEnded();
+    for (const HostileCase& c : HostileCases()) {
+        SCOPED_TRACE(c.label);
+        messages.Clear();
+        receiver.StartReceive(folder);
+        EXPECT_EQ(Exchange(kEnq, 1), kAck);
+        EXPECT_EQ(Exchange(c.bytes, c.replies.size()), c.replies);
+        EXPECT_TRUE(receiver.WaitEnded());
+        EXPECT_EQ(messages.TextsUtf8(), Texts({c.message}));
+        for (const std::string& name : Entries(folder)) {
+            // Only the temporary files of headers that were accepted.
+            EXPECT_TRUE(name == "order.bintmp" || name == "early.bintmp" ||
+                        name == "short.bintmp" || name == "field.bintmp")
+                << name;
+        }
+        ExpectOutsideUntouched();
+        // What the peer sent beyond the refusal waits in the input: drop it.
+        ::tcflush(line.Slave(), TCIFLUSH);
+    }
+}
+
+TEST_F(FileRecvWire, RandomHostileStreamsNeverReachOutsideTheFolder) {
+    receiver.Stop();
+    receiver.WaitEnded();
+    std::mt19937 random(20261222);
+    const std::string pieces[] = {"..",   "/",   "\\",   ".", "a", std::string(1, '\0'),
+                                  "\x81", "tmp", "\x7f", "~", " ", "\x83\x5c"};
+    for (int i = 0; i < 60; ++i) {
+        SCOPED_TRACE(i);
+        receiver.StartReceive(folder);
+        std::string name;
+        for (unsigned n = 1 + random() % 5; n > 0; --n) {
+            name += pieces[random() % std::size(pieces)];
+        }
+        const std::uint32_t length = random() % 2048; // one last frame carries it all
+        std::string stream = kEnq + HeaderFrame(Named(name, length));
+        if (random() % 3 == 0) {
+            // A damaged header: any byte, the length fields included.
+            stream[1 + random() % (stream.size() - 1)] = static_cast<char>(random());
+        }
+        const std::string content = PatternBytes(2048, static_cast<unsigned>(i));
+        if (random() % 2 == 0) {
+            stream += DataFrame('\x13', content, length); // completes the file
+        } else {
+            stream += DataFrame(random() % 2 == 0 ? '\x12' : '\x13', content, random() % 2049);
+        }
+        line.WriteMaster(stream);
+        // Nearly every stream ends the transfer by a refusal; one that leaves
+        // the receiver waiting is stopped after a while, as its operator would.
+        receiver.WaitEnded(std::chrono::seconds(2));
+        ExpectOutsideUntouched();
+        for (const std::string& entry : Entries(folder)) {
+            struct stat st {};
+            ASSERT_TRUE(StatNoFollow(folder + "/" + entry, st));
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << entry;
+        }
+        ::tcflush(line.Slave(), TCIFLUSH);
+        line.ReadMaster(4096, std::chrono::milliseconds(0)); // the replies, whatever they were
+    }
+    // The streams exercised acceptance as well as refusal.
+    const std::vector<std::string> shown = messages.TextsUtf8();
+    EXPECT_GT(std::count(shown.begin(), shown.end(), U8(text::kRecvDone)), 0);
+    EXPECT_GT(std::count(shown.begin(), shown.end(), U8(text::kBadFileName)), 0);
+}
+
+TEST_F(FileRecvWire, LinksInTheFolderAreReplacedNeverWrittenThrough) {
+    ASSERT_TRUE(WriteFile(root / "target", "keep"));
+    ASSERT_EQ(::symlink("../target", (folder + "/link.bin").c_str()), 0);
+    ASSERT_EQ(::symlink("../target", (folder + "/link.bintmp").c_str()), 0);
+    ASSERT_EQ(::link((root / "target").c_str(), (folder + "/hard.bintmp").c_str()), 0);
+    receiver.Stop();
+    receiver.WaitEnded();
+    for (const std::string name : {"link.bin", "hard.bin"}) {
+        messages.Clear();
+        receiver.StartReceive(folder);
+        const std::string content = PatternBytes(100, 5);
+        EXPECT_EQ(Exchange(kEnq + HeaderFrame(Named(name, 100)), 3), kAck + kAck + kAck);
+        EXPECT_EQ(Exchange(DataFrame('\x13', content, 100), 1), kAck);
+        ASSERT_TRUE(receiver.WaitEnded());
+        EXPECT_EQ(messages.TextsUtf8(), Texts({text::kRecvDone}));
+        struct stat st {};
+        ASSERT_TRUE(StatNoFollow(folder + "/" + name, st));
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(ReadFile(folder + "/" + name), content);
+        EXPECT_EQ(ReadFile(root / "target"), "keep");
+    }
+    EXPECT_EQ(Entries(root.Path()), (std::set<std::string>{"recv", "sentinel", "target"}));
+}
+
+TEST_F(FileRecvWire, FailuresOfItsOwnFilesAreReportedNeverAsSuccess) {
+    // A folder of the final name cannot be deleted.
+    ASSERT_EQ(::mkdir((folder + "/dir.bin").c_str(), 0755), 0);
+    EXPECT_EQ(Exchange(kEnq + HeaderFrame(Named("dir.bin")), 3), kAck + kAck + kAck);
+    ASSERT_TRUE(receiver.WaitEnded());
+    EXPECT_EQ(messages.TextsUtf8(), Texts({text::kRemoveError}));
+
+    // A name longer than the file system takes: the temporary file cannot be
+    // created.
+    messages.Clear();
+    receiver.StartReceive(folder);
+    EXPECT_EQ(Exchange(kEnq + HeaderFrame(Named(std::string(300, 'n'))), 3), kAck + kAck + kAck);
+    ASSERT_TRUE(receiver.WaitEnded());
+    EXPECT_EQ(messages.TextsUtf8(), Texts({text::kRecvOpenError}));
+
+    // A missing receive folder: likewise.
+    messages.Clear();
+    receiver.StartReceive(folder + "/missing");
+    EXPECT_EQ(Exchange(kEnq + HeaderFrame(Named("m.bin")), 3), kAck + kAck + kAck);
+    ASSERT_TRUE(receiver.WaitEnded());
+    EXPECT_EQ(messages.TextsUtf8(), Texts({text::kRecvOpenError}));
+
+    // A full disk, played by a file size limit: the reply stays ACK.
+    messages.Clear();
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    receiver.StartReceive(folder);
+    EXPECT_EQ(Exchange(kEnq + HeaderFrame(Named("full.bin", 3000)), 3), kAck + kAck + kAck);
+    EXPECT_EQ(Exchange(DataFrame('\x12', PatternBytes(2048), 2048), 1), kAck);
+    const bool ended = receiver.WaitEnded();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(messages.TextsUtf8(), Texts({text::kRecvWriteError}));
+    EXPECT_FALSE(Exists(folder + "/full.bin"));
+    ExpectOutsideUntouched();
+}
+
+TEST_F(FileRecvWire, AHungUpLineOrStopEndsTheWait) {
+    receiver.Stop();
+    ASSERT_TRUE(receiver.WaitEnded());
+    EXPECT_EQ(messages.Count(), 0u);
+    EXPECT_EQ(receiver.Observer().Stops(), 1);
+
+    receiver.StartReceive(folder);
+    EXPECT_EQ(Exchange(kEnq, 1), kAck);
+    line.CloseMaster();
+    ASSERT_TRUE(receiver.WaitEnded());
+    EXPECT_EQ(messages.TextsUtf8(), Texts({text::kLineGone}));
+}
+
+} // namespace
+} // namespace ruvo

@@ -1,0 +1,139 @@
+// ruvo-linesim: a simulated serial cable between two programs (see
+// LineSimulator.h). Prints the two device paths, then carries bytes until it
+// is interrupted or the simulated cable hangs up.
+
+#include "LineSimulator.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+ruvo::tools::CLineSimulator* g_simulator = nullptr;
+
+void OnSignal(int) {
+    // Stop only sets a flag and writes the wake-up descriptor: signal safe.
+    if (g_simulator != nullptr) {
+        g_simulator->Stop();
+    }
+}
+
+void Usage() {
+    std::fprintf(
+        stderr,
+        "usage: ruvo-linesim [options]\n"
+        "  --baud N           line rate (bytes at N/10 per second; 0: unpaced; default 9600)\n"
+        "  --dir both|a2b|b2a direction the faults below apply to (default both)\n"
+        "  --flip-rate P      probability of a flipped bit\n"
+        "  --drop-rate P      probability of a lost byte\n"
+        "  --stall-rate P     probability of a stall before a byte\n"
+        "  --stall-ms M       length of a stall (default 500)\n"
+        "  --hangup-after N   hang both lines up after N bytes in a faulty direction\n"
+        "  --seed S           seed of the fault generator (default 1)\n"
+        "  --link-a PATH      also make PATH a symbolic link to device A\n"
+        "  --link-b PATH      likewise for device B\n");
+}
+
+bool Number(const char* text, double& value) {
+    char* end = nullptr;
+    value = std::strtod(text, &end);
+    return end != text && *end == '\0' && value >= 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ruvo::tools::LineConfig config;
+    config.baud = 9600;
+    ruvo::tools::LineFaults faults;
+    faults.stallMs = 500;
+    std::string dir = "both";
+    std::string linkA;
+    std::string linkB;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--help") {
+            Usage();
+            return 0;
+        }
+        if (i + 1 >= argc) {
+            Usage();
+            return 2;
+        }
+        const char* value = argv[++i];
+        double number = 0;
+        const bool isNumber = Number(value, number);
+        if (option == "--dir") {
+            dir = value;
+        } else if (option == "--link-a") {
+            linkA = value;
+        } else if (option == "--link-b") {
+            linkB = value;
+        } else if (!isNumber) {
+            Usage();
+            return 2;
+        } else if (option == "--baud") {
+            config.baud = static_cast<unsigned>(number);
+        } else if (option == "--flip-rate") {
+            faults.bitFlipRate = number;
+        } else if (option == "--drop-rate") {
+            faults.dropRate = number;
+        } else if (option == "--stall-rate") {
+            faults.stallRate = number;
+        } else if (option == "--stall-ms") {
+            faults.stallMs = static_cast<int>(number);
+        } else if (option == "--hangup-after") {
+            faults.hangupAfter = static_cast<std::uint64_t>(number);
+        } else if (option == "--seed") {
+            config.seed = static_cast<std::uint64_t>(number);
+        } else {
+            Usage();
+            return 2;
+        }
+    }
+    if (dir != "both" && dir != "a2b" && dir != "b2a") {
+        Usage();
+        return 2;
+    }
+    if (dir != "b2a") {
+        config.aToB = faults;
+    }
+    if (dir != "a2b") {
+        config.bToA = faults;
+    }
+    ruvo::tools::CLineSimulator simulator(config);
+    if (!simulator.Open()) {
+        std::fprintf(stderr, "ruvo-linesim: %s\n", simulator.Error().c_str());
+        return 1;
+    }
+    for (const auto& [link, path] :
+         {std::pair{linkA, simulator.PathA()}, std::pair{linkB, simulator.PathB()}}) {
+        if (!link.empty()) {
+            ::unlink(link.c_str());
+            if (::symlink(path.c_str(), link.c_str()) != 0) {
+                std::fprintf(stderr, "ruvo-linesim: %s: %s\n", link.c_str(), std::strerror(errno));
+                return 1;
+            }
+        }
+    }
+    std::printf("A: %s\nB: %s\n", simulator.PathA().c_str(), simulator.PathB().c_str());
+    std::fflush(stdout);
+    g_simulator = &simulator;
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    simulator.Run();
+    g_simulator = nullptr;
+    for (const std::string& link : {linkA, linkB}) {
+        if (!link.empty()) {
+            ::unlink(link.c_str());
+        }
+    }
+    if (simulator.HungUp()) {
+        std::printf("hung up\n");
+    }
+    return 0;
+}
