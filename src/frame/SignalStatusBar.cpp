@@ -1,0 +1,145 @@
+#include "frame/SignalStatusBar.h"
+
+#include "port/ComPort.h"
+#include "resources/CommandIds.h"
+#include "resources/StringTable.h"
+#include "ui/ColorStatic.h"
+#include "ui/EditView.h"
+
+#include <QFontMetrics>
+#include <QThread>
+
+namespace ruvo {
+
+namespace {
+
+struct LampPlace {
+    int id;
+    const char* caption;
+    int left; // dialog units
+};
+
+// Template 103: 143 x 15 units, lamps 18 x 12 units at top 2.
+constexpr LampPlace kPlaces[MODEM_LAMP_COUNT] = {
+    {IDC_LAMP_CTS, "CTS", 5},  {IDC_LAMP_DSR, "DSR", 25}, {IDC_LAMP_RNG, "RNG", 45},
+    {IDC_LAMP_RSD, "RSD", 65}, {IDC_LAMP_RTS, "RTS", 91}, {IDC_LAMP_DTR, "DTR", 111}};
+constexpr int kTemplateWidth = 143;
+constexpr int kTemplateHeight = 15;
+constexpr int kLampWidth = 18;
+constexpr int kLampHeight = 12;
+constexpr int kLampTop = 2;
+
+int Index(ModemLamp lamp) {
+    return static_cast<int>(lamp);
+}
+
+} // namespace
+
+CSignalStatusBar::CSignalStatusBar(QWidget* parent) : QWidget(parent) {
+    // The template's font: 9 point "MS PGothic" or its metric twin.
+    QFont font = CEditView::PaneFont();
+    font.setPointSize(9);
+    setFont(font);
+    // Dialog units of that font, as the template measures them.
+    const QFontMetrics metrics(font);
+    const int baseX = (metrics.horizontalAdvance(
+                           QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+                           26 +
+                       1) /
+                      2;
+    const int baseY = metrics.height();
+    auto unitsX = [baseX](int units) { return (units * baseX + 2) / 4; };
+    auto unitsY = [baseY](int units) { return (units * baseY + 4) / 8; };
+
+    CColorStatic** members[MODEM_LAMP_COUNT] = {&m_lampCTS, &m_lampDSR, &m_lampRNG,
+                                                &m_lampRSD, &m_lampRTS, &m_lampDTR};
+    for (int i = 0; i < MODEM_LAMP_COUNT; ++i) {
+        const LampPlace& place = kPlaces[i];
+        auto* lamp = new CColorStatic(QString::fromLatin1(place.caption), this);
+        lamp->setProperty("ruvoControlId", place.id);
+        lamp->setStatusTip(LoadResString(place.id));
+        lamp->setGeometry(unitsX(place.left), unitsY(kLampTop), unitsX(kLampWidth),
+                          unitsY(kLampHeight));
+        lamp->SetColors(OffText(), OffBack());
+        *members[i] = lamp;
+        m_wanted[static_cast<std::size_t>(i)].store(-1);
+    }
+    setFixedSize(unitsX(kTemplateWidth), unitsY(kTemplateHeight));
+    connect(m_lampRTS, &CColorStatic::clicked, this, &CSignalStatusBar::OnLampRts);
+    connect(m_lampDTR, &CColorStatic::clicked, this, &CSignalStatusBar::OnLampDtr);
+    SetLampSink(this);
+}
+
+CSignalStatusBar::~CSignalStatusBar() {
+    SetLampSink(nullptr);
+}
+
+void CSignalStatusBar::SetLamp(ModemLamp lamp, bool on) {
+    if (QThread::currentThread() == thread()) {
+        m_wanted[static_cast<std::size_t>(Index(lamp))].store(-1);
+        ShowLamp(lamp, on);
+        return;
+    }
+    m_wanted[static_cast<std::size_t>(Index(lamp))].store(on ? 1 : 0);
+    if (!m_applyPosted.exchange(true)) {
+        QMetaObject::invokeMethod(this, &CSignalStatusBar::ApplyWanted, Qt::QueuedConnection);
+    }
+}
+
+void CSignalStatusBar::ApplyWanted() {
+    m_applyPosted.store(false);
+    for (int i = 0; i < MODEM_LAMP_COUNT; ++i) {
+        const int wanted = m_wanted[static_cast<std::size_t>(i)].exchange(-1);
+        if (wanted >= 0) {
+            ShowLamp(static_cast<ModemLamp>(i), wanted == 1);
+        }
+    }
+}
+
+void CSignalStatusBar::ShowLamp(ModemLamp lamp, bool on) {
+    bool& shown = m_shown[static_cast<std::size_t>(Index(lamp))];
+    // Only a change is painted; the thread sets the same state at every pass.
+    if (shown == on) {
+        return;
+    }
+    shown = on;
+    Lamp(lamp)->SetColors(on ? OnText() : OffText(), on ? OnBack() : OffBack());
+}
+
+CColorStatic* CSignalStatusBar::Lamp(ModemLamp lamp) const {
+    switch (lamp) {
+    case ModemLamp::Cts:
+        return m_lampCTS;
+    case ModemLamp::Dsr:
+        return m_lampDSR;
+    case ModemLamp::Rng:
+        return m_lampRNG;
+    case ModemLamp::Rsd:
+        return m_lampRSD;
+    case ModemLamp::Rts:
+        return m_lampRTS;
+    case ModemLamp::Dtr:
+        break;
+    }
+    return m_lampDTR;
+}
+
+bool CSignalStatusBar::IsLampOn(ModemLamp lamp) const {
+    return m_shown[static_cast<std::size_t>(Index(lamp))];
+}
+
+void CSignalStatusBar::OnLampRts() {
+    CComPort& port = GetComPort(GetMainComNo());
+    const BOOL next = port.GetRts() ^ 1;
+    port.SetRts(next);
+    SetLamp(ModemLamp::Rts, next != 0);
+}
+
+void CSignalStatusBar::OnLampDtr() {
+    CComPort& port = GetComPort(GetMainComNo());
+    const BOOL next = port.GetDtr() ^ 1;
+    port.SetDtr(next);
+    SetLamp(ModemLamp::Dtr, next != 0);
+}
+
+} // namespace ruvo
