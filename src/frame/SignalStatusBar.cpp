@@ -62,7 +62,6 @@ CSignalStatusBar::CSignalStatusBar(QWidget* parent) : QWidget(parent) {
                           unitsY(kLampHeight));
         lamp->SetColors(OffText(), OffBack());
         *members[i] = lamp;
-        m_wanted[static_cast<std::size_t>(i)].store(-1);
     }
     setFixedSize(unitsX(kTemplateWidth), unitsY(kTemplateHeight));
     connect(m_lampRTS, &CColorStatic::clicked, this, &CSignalStatusBar::OnLampRts);
@@ -75,30 +74,27 @@ CSignalStatusBar::~CSignalStatusBar() {
 }
 
 void CSignalStatusBar::SetLamp(ModemLamp lamp, bool on) {
+    const bool changed = m_requested[static_cast<std::size_t>(Index(lamp))].exchange(on) != on;
     if (QThread::currentThread() == thread()) {
-        m_wanted[static_cast<std::size_t>(Index(lamp))].store(-1);
         ShowLamp(lamp, on);
         return;
     }
-    m_wanted[static_cast<std::size_t>(Index(lamp))].store(on ? 1 : 0);
-    if (!m_applyPosted.exchange(true)) {
-        QMetaObject::invokeMethod(this, &CSignalStatusBar::ApplyWanted, Qt::QueuedConnection);
+    // The thread sets the same states at every pass: only a change costs the
+    // UI thread a wake-up.
+    if (changed && !m_applyPosted.exchange(true)) {
+        QMetaObject::invokeMethod(this, &CSignalStatusBar::ApplyRequested, Qt::QueuedConnection);
     }
 }
 
-void CSignalStatusBar::ApplyWanted() {
+void CSignalStatusBar::ApplyRequested() {
     m_applyPosted.store(false);
     for (int i = 0; i < MODEM_LAMP_COUNT; ++i) {
-        const int wanted = m_wanted[static_cast<std::size_t>(i)].exchange(-1);
-        if (wanted >= 0) {
-            ShowLamp(static_cast<ModemLamp>(i), wanted == 1);
-        }
+        ShowLamp(static_cast<ModemLamp>(i), m_requested[static_cast<std::size_t>(i)].load());
     }
 }
 
 void CSignalStatusBar::ShowLamp(ModemLamp lamp, bool on) {
     bool& shown = m_shown[static_cast<std::size_t>(Index(lamp))];
-    // Only a change is painted; the thread sets the same state at every pass.
     if (shown == on) {
         return;
     }

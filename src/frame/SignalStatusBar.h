@@ -6,8 +6,10 @@
 // red on green when on, white on dark grey when off; all six start off.
 //
 // The modem status thread sets the input lamps through SetLamp (LampSink.h)
-// from its own thread: the new state is kept and the UI thread repaints the
-// lamps that changed, so the worker never touches a widget and never waits.
+// from its own thread: the new state is kept and, when it differs from the
+// one asked for before, the UI thread is asked once to repaint the lamps that
+// changed, so the worker never touches a widget and never waits, and an
+// unchanged line costs the UI thread nothing.
 // A click on RTS or DTR flips the state the main port remembers for that line,
 // sets the line and the lamp (a port that is not open still flips the state
 // and the lamp). The bar registers itself as the program's one lamp sink while
@@ -47,7 +49,7 @@ public:
     static QColor OffBack() { return {80, 80, 80}; }
 
 private:
-    void ApplyWanted();
+    void ApplyRequested();
     void ShowLamp(ModemLamp lamp, bool on);
 
     // Members in the template's order.
@@ -57,9 +59,9 @@ private:
     CColorStatic* m_lampRSD;
     CColorStatic* m_lampRTS;
     CColorStatic* m_lampDTR;
-    std::array<bool, MODEM_LAMP_COUNT> m_shown{};
-    // States handed over by a worker and not yet shown: -1 none, else 0 / 1.
-    std::array<std::atomic<int>, MODEM_LAMP_COUNT> m_wanted;
+    std::array<bool, MODEM_LAMP_COUNT> m_shown{}; // what each lamp shows (UI thread)
+    // The newest state asked for each lamp, from any thread.
+    std::array<std::atomic<bool>, MODEM_LAMP_COUNT> m_requested{};
     std::atomic<bool> m_applyPosted{false};
 };
 

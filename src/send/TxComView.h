@@ -92,6 +92,10 @@ public:
     bool OnCmdMsg(int id) override;
     bool OnUpdateCmd(int id, CmdUI& ui) override;
 
+    // The display sink of this pane: line monitor mode shows the main port's
+    // data here.
+    PaneDisplaySink* Sink() const { return m_sink.get(); }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;

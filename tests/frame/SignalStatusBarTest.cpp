@@ -7,6 +7,7 @@
 #include "frame/SignalStatusBar.h"
 #include "MessageRecorder.h"
 #include "PtyLine.h"
+#include "frame/FrameStatusBar.h"
 #include "frame/MainFrame.h"
 #include "port/ComPort.h"
 #include "port/PortMap.h"
@@ -16,7 +17,9 @@
 #include "ui/QtThreadWaiter.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QEnterEvent>
 #include <QToolBar>
 #include <QtTest>
 
@@ -110,6 +113,13 @@ private slots:
                      QString::fromUtf8(reinterpret_cast<const char*>(expected.prompt)));
             QCOMPARE(lamp->TextColor(), CSignalStatusBar::OffText());
             QCOMPARE(lamp->BackColor(), CSignalStatusBar::OffBack());
+            // While the pointer rests on the lamp, its prompt is in the status bar.
+            QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+            QApplication::sendEvent(lamp, &enter);
+            QCOMPARE(m_frame->StatusBar()->currentMessage(), lamp->statusTip());
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(lamp, &leave);
+            QCOMPARE(m_frame->StatusBar()->currentMessage(), QString());
             QVERIFY(lamp->geometry().left() > lastLeft);
             if (lastLeft >= 0) {
                 gaps << lamp->geometry().left() - lastLeft;
