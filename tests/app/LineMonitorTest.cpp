@@ -8,6 +8,7 @@
 #include "MessageRecorder.h"
 
 #include "app/RuvoApp.h"
+#include "app/RuvoDoc.h"
 #include "frame/FrameToolBar.h"
 #include "frame/MainFrame.h"
 #include "frame/SignalStatusBar.h"
@@ -229,6 +230,23 @@ private slots:
         QVERIFY(m_main->WriteMaster("three"));
         QCOMPARE(m_sub->ReadMaster(5), std::string("three"));
         QTRY_COMPARE_WITH_TIMEOUT(TxText(), std::string("onethree"), kWaitMs);
+    }
+
+    void theFrozenTextIsWhatIsSaved() {
+        QVERIFY(Start());
+        Toggle(MsgResult::Ok);
+        QVERIFY(m_sub->WriteMaster("before"));
+        QCOMPARE(m_main->ReadMaster(6), std::string("before"));
+        QTRY_COMPARE_WITH_TIMEOUT(RxText(), std::string("before"), kWaitMs);
+        Click(ID_DISP_STOP);
+        QVERIFY(m_sub->WriteMaster("during"));
+        QCOMPARE(m_main->ReadMaster(6), std::string("during"));
+
+        Frame()->Commands().SetActiveView(Frame()->RxView());
+        const QString path = m_dir->File(QStringLiteral("frozen.txt"));
+        QVERIFY(m_app->Document()->OnSaveDocument(path));
+        QCOMPARE(ReadFileBytes(path), std::string("before"));
+        QCOMPARE(GetSubChannel().GetRxData(), std::string("before"));
     }
 
     void leavingRestoresTheNormalThreadAndTheBars() {
