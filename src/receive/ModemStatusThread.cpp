@@ -52,6 +52,10 @@ void CCommChannel::StartModemStatusThread() {
     // one starts, or two would poll side by side.
     SetModemRun(0);
     WaitModemThread();
+    // The wait serves the UI's events; a start run meanwhile stands.
+    if (m_pModemThread.IsRunning()) {
+        return;
+    }
     SetModemRun(1);
     WithLampSink([](LampSink& bar) { bar.SetRefreshAll(1); });
     m_pModemThread.Start([this] { ModemStatusThread(*this); });
