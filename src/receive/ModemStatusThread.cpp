@@ -4,6 +4,8 @@
 #include "receive/CommChannel.h"
 #include "receive/LampSink.h"
 
+#include <pthread.h>
+
 namespace ruvo {
 
 namespace {
@@ -33,6 +35,8 @@ void ShowInputLines(const CComPort& port, BOOL refresh) {
 } // namespace
 
 unsigned ModemStatusThread(CCommChannel& channel) {
+    // Named, so that the thread can be told apart in a debugger or in /proc.
+    ::pthread_setname_np(::pthread_self(), MODEM_THREAD_NAME);
     std::atomic<WORD>& mainComNo = GetMainComNoPtr();
     BOOL refresh = 0;
     WithLampSink([&refresh](LampSink& bar) { refresh = bar.GetRefreshAll(); });

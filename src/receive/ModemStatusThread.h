@@ -22,6 +22,8 @@ namespace ruvo {
 class CCommChannel;
 
 inline constexpr std::chrono::milliseconds MODEM_POLL_MS{100};
+// The name the thread gives itself (at most 15 characters).
+inline constexpr const char* MODEM_THREAD_NAME = "ruvo-modem";
 
 // Runs the thread on the calling thread until the channel's modem-status run
 // flag is found cleared. Returns 0.

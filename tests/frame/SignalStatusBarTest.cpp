@@ -12,6 +12,7 @@
 #include "port/ComPort.h"
 #include "port/PortMap.h"
 #include "receive/CommChannel.h"
+#include "receive/ModemStatusThread.h"
 #include "resources/CommandIds.h"
 #include "ui/ColorStatic.h"
 #include "ui/QtThreadWaiter.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
+#include <QFile>
 #include <QToolBar>
 #include <QtTest>
 
@@ -32,10 +34,18 @@ namespace {
 constexpr int kWaitMs = 10000;
 constexpr ModemLamp kInputs[] = {ModemLamp::Cts, ModemLamp::Dsr, ModemLamp::Rng, ModemLamp::Rsd};
 
-int ThreadCount() {
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/task"))
-                                .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
-                                .size());
+// The modem status threads of the process, found by their name.
+int ModemThreadCount() {
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) &&
+            comm.readAll().trimmed() == QByteArray(MODEM_THREAD_NAME)) {
+            ++count;
+        }
+    }
+    return count;
 }
 
 } // namespace
@@ -198,7 +208,7 @@ private slots:
 
     void hidingStopsTheThreadAndAQuickShowLeavesOnlyOne() {
         QAction* item = m_frame->CommandAction(ID_VIEW_SIGNAL_BAR);
-        const int running = ThreadCount();
+        QTRY_COMPARE_WITH_TIMEOUT(ModemThreadCount(), 1, kWaitMs);
         item->trigger();
         QVERIFY(m_frame->SignalBarHost()->isHidden());
         QCOMPARE(GetMainChannel().GetModemRun(), BOOL(0));
@@ -206,7 +216,9 @@ private slots:
         QVERIFY(!m_frame->SignalBarHost()->isHidden());
         QCOMPARE(GetMainChannel().GetModemRun(), BOOL(1));
         QVERIFY(GetMainChannel().m_pModemThread.IsRunning());
-        QCOMPARE(ThreadCount(), running);
+        // Once the new thread has made its first pass, it is the only one.
+        QTRY_COMPARE_WITH_TIMEOUT(Bar()->GetRefreshAll(), BOOL(0), kWaitMs);
+        QCOMPARE(ModemThreadCount(), 1);
 
         // Hidden, the lamps keep their colours and the thread ends.
         SelectMainPort(1);
@@ -214,7 +226,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(On(ModemLamp::Cts), kWaitMs);
         item->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!GetMainChannel().m_pModemThread.IsRunning(), kWaitMs);
-        QCOMPARE(ThreadCount(), running - 1);
+        QCOMPARE(ModemThreadCount(), 0);
         Click(ModemLamp::Rts);
         QVERIFY(On(ModemLamp::Cts));
         // Shown again: the first pass sets all four inputs.
