@@ -20,7 +20,9 @@ namespace ruvo {
 namespace {
 
 bool AskOkCancel(const char8_t* question) {
-    return AppMessageBox(Cp932(question), MsgIcon::Question, MsgButtons::OkCancel) == MsgResult::Ok;
+    // The framework's box for OK and Cancel carries the exclamation icon.
+    return AppMessageBox(Cp932(question), MsgIcon::Exclamation, MsgButtons::OkCancel) ==
+           MsgResult::Ok;
 }
 
 } // namespace

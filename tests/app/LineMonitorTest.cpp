@@ -134,6 +134,7 @@ private slots:
         QCOMPARE(Messages(), QStringList{EnterQuestion()});
         const MessageRequest question = m_messages->Requests().front();
         QCOMPARE(question.buttons, MsgButtons::OkCancel);
+        QCOMPARE(question.icon, MsgIcon::Exclamation);
         QVERIFY(question.caption.empty()); // the application title
         QVERIFY(!Frame()->IsLineMonitor());
         QVERIFY(!Action(ID_LINE_MONITOR)->isChecked());
