@@ -41,6 +41,8 @@ public:
     bool IsValid() const { return m_master >= 0; }
     std::string SlavePath() const { return m_slavePath; }
     int Master() const { return m_master; }
+    // The test's own descriptor of the slave (kept open for the pair's life).
+    int Slave() const { return m_slave; }
     // Reads what the port wrote, waiting up to timeoutMs for `count` bytes.
     std::string ReadMaster(std::size_t count, int timeoutMs = 5000);
     bool WriteMaster(const std::string& bytes);

@@ -27,6 +27,10 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 
@@ -383,6 +387,30 @@ private slots:
         QVERIFY(!Frame()->SendDlg()->isVisible());
         QVERIFY(!Action(ID_SEND_DLG)->isChecked());
         QVERIFY(Action(ID_SEND_DLG)->isEnabled());
+    }
+
+    void closeEndsWhileTheSubDeviceTakesNoData() {
+        QVERIFY(Start());
+        Toggle(MsgResult::Ok);
+        // The device on the sub port stops taking data: its line fills up
+        // (written through the test's own descriptor of the sub port's line).
+        const int line = m_sub->Slave();
+        ::fcntl(line, F_SETFL, ::fcntl(line, F_GETFL) | O_NONBLOCK);
+        const std::string block(4096, 'f');
+        auto fill = [&] {
+            while (::write(line, block.data(), block.size()) > 0) {
+            }
+            pollfd fd{line, POLLOUT, 0};
+            return ::poll(&fd, 1, 0) == 0;
+        };
+        QVERIFY(m_main->WriteMaster(std::string(8192, 'm')));
+        QTRY_VERIFY_WITH_TIMEOUT(fill() && GetMainChannel().ForwardHold().IsHolding(), kWaitMs);
+
+        QVERIFY(Frame()->close());
+        QVERIFY(!Frame()->isVisible());
+        QVERIFY(!GetMainChannel().m_pCommThread.IsRecorded());
+        QVERIFY(!GetSubChannel().m_pCommThread.IsRecorded());
+        QVERIFY(!GetComPort(4).IsOpen()); // closed to end the held write
     }
 
     void closeInTheModeStopsBothThreads() {
