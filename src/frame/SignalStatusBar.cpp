@@ -29,6 +29,25 @@ constexpr int kLampWidth = 18;
 constexpr int kLampHeight = 12;
 constexpr int kLampTop = 2;
 
+// Dialog units of a font as a dialog template measures them: a quarter of the
+// average character width across, an eighth of the character height down.
+class DialogUnits {
+public:
+    explicit DialogUnits(const QFont& font) {
+        const QFontMetrics metrics(font);
+        const int letters = metrics.horizontalAdvance(
+            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+        m_baseX = (letters / 26 + 1) / 2;
+        m_baseY = metrics.height();
+    }
+    int X(int units) const { return (units * m_baseX + 2) / 4; }
+    int Y(int units) const { return (units * m_baseY + 4) / 8; }
+
+private:
+    int m_baseX;
+    int m_baseY;
+};
+
 int Index(ModemLamp lamp) {
     return static_cast<int>(lamp);
 }
@@ -40,17 +59,7 @@ CSignalStatusBar::CSignalStatusBar(QWidget* parent) : QWidget(parent) {
     QFont font = CEditView::PaneFont();
     font.setPointSize(9);
     setFont(font);
-    // Dialog units of that font, as the template measures them.
-    const QFontMetrics metrics(font);
-    const int baseX = (metrics.horizontalAdvance(
-                           QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
-                           26 +
-                       1) /
-                      2;
-    const int baseY = metrics.height();
-    auto unitsX = [baseX](int units) { return (units * baseX + 2) / 4; };
-    auto unitsY = [baseY](int units) { return (units * baseY + 4) / 8; };
-
+    const DialogUnits units(font);
     CColorStatic** members[MODEM_LAMP_COUNT] = {&m_lampCTS, &m_lampDSR, &m_lampRNG,
                                                 &m_lampRSD, &m_lampRTS, &m_lampDTR};
     for (int i = 0; i < MODEM_LAMP_COUNT; ++i) {
@@ -58,19 +67,19 @@ CSignalStatusBar::CSignalStatusBar(QWidget* parent) : QWidget(parent) {
         auto* lamp = new CColorStatic(QString::fromLatin1(place.caption), this);
         lamp->setProperty("ruvoControlId", place.id);
         lamp->setStatusTip(LoadResString(place.id));
-        lamp->setGeometry(unitsX(place.left), unitsY(kLampTop), unitsX(kLampWidth),
-                          unitsY(kLampHeight));
+        lamp->setGeometry(units.X(place.left), units.Y(kLampTop), units.X(kLampWidth),
+                          units.Y(kLampHeight));
         lamp->SetColors(OffText(), OffBack());
         *members[i] = lamp;
     }
-    setFixedSize(unitsX(kTemplateWidth), unitsY(kTemplateHeight));
+    setFixedSize(units.X(kTemplateWidth), units.Y(kTemplateHeight));
     connect(m_lampRTS, &CColorStatic::clicked, this, &CSignalStatusBar::OnLampRts);
     connect(m_lampDTR, &CColorStatic::clicked, this, &CSignalStatusBar::OnLampDtr);
     SetLampSink(this);
 }
 
 CSignalStatusBar::~CSignalStatusBar() {
-    SetLampSink(nullptr);
+    UnsetLampSink(this);
 }
 
 void CSignalStatusBar::SetLamp(ModemLamp lamp, bool on) {

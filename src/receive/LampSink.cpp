@@ -16,6 +16,13 @@ void SetLampSink(LampSink* sink) {
     g_lampSink = sink;
 }
 
+void UnsetLampSink(LampSink* sink) {
+    std::lock_guard lock(g_lampSinkLock);
+    if (g_lampSink == sink) {
+        g_lampSink = nullptr;
+    }
+}
+
 void WithLampSink(const std::function<void(LampSink&)>& use) {
     std::lock_guard lock(g_lampSinkLock);
     if (g_lampSink != nullptr) {

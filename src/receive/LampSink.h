@@ -38,6 +38,8 @@ private:
 // registry uses the previous bar any more, so a bar can unregister itself in
 // its destructor. Not owned.
 void SetLampSink(LampSink* sink);
+// SetLampSink(nullptr) if sink is the one registered; another stays.
+void UnsetLampSink(LampSink* sink);
 // Runs use with the registered bar, holding the registry while it runs; does
 // nothing when no bar is registered. use must not register a bar.
 void WithLampSink(const std::function<void(LampSink&)>& use);
