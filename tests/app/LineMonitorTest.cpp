@@ -413,6 +413,35 @@ private slots:
         QVERIFY(!GetComPort(4).IsOpen()); // closed to end the held write
     }
 
+    void aToggleAskedForDuringTheQuestionIsIgnored() {
+        QVERIFY(Start());
+        // A box whose event loop delivers another click on the button.
+        class ClickingBoxes : public MessageBoxService {
+        public:
+            explicit ClickingBoxes(QAction* button) : m_button(button) {
+                SetMessageBoxService(this);
+            }
+            ~ClickingBoxes() override { SetMessageBoxService(nullptr); }
+            MsgResult Show(const MessageRequest&) override {
+                ++asked;
+                m_button->trigger();
+                return MsgResult::Ok;
+            }
+            int asked = 0;
+
+        private:
+            QAction* m_button;
+        } boxes(Action(ID_LINE_MONITOR));
+        Click(ID_LINE_MONITOR);
+        QCOMPARE(boxes.asked, 1);
+        QVERIFY(Frame()->IsLineMonitor());
+        QVERIFY(Action(ID_LINE_MONITOR)->isChecked());
+        QVERIFY(GetMainChannel().m_pCommThread.IsRunning());
+        QVERIFY(GetSubChannel().m_pCommThread.IsRunning());
+        QVERIFY(m_main->WriteMaster("once"));
+        QCOMPARE(m_sub->ReadMaster(4), std::string("once"));
+    }
+
     void closeInTheModeStopsBothThreads() {
         QVERIFY(Start());
         Toggle(MsgResult::Ok);
