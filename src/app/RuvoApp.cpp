@@ -88,6 +88,9 @@ CRuvoApp::~CRuvoApp() {
     GetMainChannel().WaitModemThread();
     m_deviceWatcher.reset();
     m_portEvents.reset();
+    if (m_frame) {
+        m_frame->SetPortSelection(nullptr);
+    }
     m_portSelection.reset();
     m_doc.reset();
     m_frame.reset();
@@ -126,6 +129,7 @@ void CRuvoApp::CreateFrame() {
     m_frame = std::make_unique<CMainFrame>(m_nScreen);
     m_doc = std::make_unique<CRuvoDoc>(m_frame.get());
     m_portSelection = std::make_unique<CPortSelection>(m_frame->ComParamBar());
+    m_frame->SetPortSelection(m_portSelection.get());
     m_portEvents = std::make_unique<PortEventsStatus>(*m_portSelection);
     m_deviceWatcher = std::make_unique<DeviceWatcher>(
         GetPortMap(), [events = m_portEvents.get()] { events->DevicesChanged(); });

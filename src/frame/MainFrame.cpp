@@ -6,6 +6,8 @@
 #include "frame/CommTestCommand.h"
 #include "frame/FrameStatusBar.h"
 #include "frame/FrameToolBar.h"
+#include "frame/LineMonitorMode.h"
+#include "frame/SignalStatusBar.h"
 #include "port/ComPort.h"
 #include "receive/CommChannel.h"
 #include "receive/DispMode.h"
@@ -86,12 +88,16 @@ CMainFrame::CMainFrame(int screen, QWidget* parent)
     m_commands.SetFrameTarget(&m_frameCommands);
 
     MainWinStatic()->setText(U(kMainWinStatic));
+    GetMainChannel().StartModemStatusThread();
     SetDocumentTitle(m_documentTitle);
     m_commands.UpdateAll();
 }
 
 CMainFrame::~CMainFrame() {
     m_commands.SetSuspended(true);
+    // No poll may outlive the signal status bar (closing has done this already).
+    GetMainChannel().SetModemRun(0);
+    GetMainChannel().WaitModemThread();
     DestroyDialogs();
     // The views go first, while the table and the registration still exist.
     m_commands.SetFrameTarget(nullptr);
@@ -207,7 +213,9 @@ void CMainFrame::CreateBars() {
     m_wndSignalBar->setMovable(false);
     m_wndSignalBar->setFloatable(false);
     addToolBar(Qt::BottomToolBarArea, m_wndSignalBar);
-    m_wndSignalBar->hide();
+    m_pSignalBar = new CSignalStatusBar(m_wndSignalBar);
+    m_pSignalBar->setObjectName(QStringLiteral("SignalStatusPanel"));
+    m_wndSignalBar->addWidget(m_pSignalBar);
 }
 
 void CMainFrame::CreateClient() {
@@ -244,6 +252,7 @@ void CMainFrame::RegisterFrameCommands() {
     RegisterBarCommands();
     RegisterDialogCommands();
     RegisterRecentFileCommands();
+    RegisterLineMonitorCommands();
 }
 
 void CMainFrame::RegisterViewCommands() {
@@ -345,6 +354,42 @@ void CMainFrame::RegisterRecentFileCommands() {
         });
     }
 }
+
+// ------------------------------------- line monitor mode, signal status bar
+
+void CMainFrame::RegisterLineMonitorCommands() {
+    m_lineMonitor = std::make_unique<CLineMonitorMode>(*this);
+    m_lineMonitor->Register(m_frameCommands);
+    m_frameCommands.On(ID_VIEW_SIGNAL_BAR, [this] { ToggleSignalBar(); });
+    m_frameCommands.OnUpdate(ID_VIEW_SIGNAL_BAR, [this](CmdUI& ui) {
+        ui.Enable(!IsLineMonitor());
+        ui.SetCheck(IsSignalBarShown());
+    });
+}
+
+void CMainFrame::OnLineMonitor() {
+    m_lineMonitor->OnLineMonitor();
+}
+
+void CMainFrame::OnDispStop() {
+    m_lineMonitor->OnDispStop();
+}
+
+bool CMainFrame::IsSignalBarShown() const {
+    return !m_wndSignalBar->isHidden();
+}
+
+void CMainFrame::ToggleSignalBar() {
+    if (IsSignalBarShown()) {
+        GetMainChannel().SetModemRun(0);
+        m_wndSignalBar->hide();
+    } else {
+        GetMainChannel().StartModemStatusThread();
+        m_wndSignalBar->show();
+    }
+}
+
+// ---------------------------------------------------------------- recent files
 
 void CMainFrame::SetRecentFiles(const QStringList& paths) {
     m_recentFiles = paths.mid(0, ID_FILE_MRU_COUNT);

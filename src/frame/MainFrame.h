@@ -1,8 +1,9 @@
 #pragma once
 // The main window: menu bar, the main tool bar, the communication mode bar and
 // the COM parameter bar docked at the top in that order (top edge only, each
-// can float), the splitter with the send view and the receive view, the place
-// of the signal status bar above the status bar, and the status bar.
+// can float), the splitter with the send view and the receive view, the signal
+// status bar fixed above the status bar (shown, its modem status thread started
+// when the frame is built), and the status bar.
 //
 // Commands. Every menu item, button and accelerator is an action of the one
 // command table (Commands()); the frame's own handlers live in FrameCommands(),
@@ -34,6 +35,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class QActionGroup;
 class QComboBox;
@@ -47,8 +49,11 @@ namespace ruvo {
 
 class CComParamBar;
 class CCtrlCodeDlg;
+class CLineMonitorMode;
 class CRxComView;
 class CSendDlg;
+class CPortSelection;
+class CSignalStatusBar;
 class CTxComView;
 class FrameStatusBar;
 class FrameToolBar;
@@ -114,6 +119,11 @@ public:
     // The place of the signal status bar: a bar fixed at the bottom, above the
     // status bar; hidden and empty until the signal status bar is put there.
     QToolBar* SignalBarHost() const { return m_wndSignalBar; }
+    CSignalStatusBar* SignalBar() const { return m_pSignalBar; }
+    // The port selection of the COM parameter bar (made by the application
+    // after the frame; nullptr before and after).
+    void SetPortSelection(CPortSelection* selection) { m_portSelection = selection; }
+    CPortSelection* PortSelection() const { return m_portSelection; }
     QSplitter* Splitter() const { return m_wndSplitter; }
     CTxComView* TxView() const { return m_pTxView; }
     CRxComView* RxView() const { return m_pRxView; }
@@ -133,6 +143,19 @@ public:
     // Shows "このポートは有効ではありません　！！  " and answers true when the
     // main port is not open (the dialog commands' first check).
     bool RefuseClosedMainPort() const;
+    // ---- line monitor mode and the signal status bar ----
+    // The mode flag, for the commands that are refused in line monitor mode
+    // (file transfer, communication test); the same as IsLineMonitor().
+    bool IsLineMonitorMode() const { return IsLineMonitor(); }
+    // The toggle (32794) and the display stop (32795).
+    void OnLineMonitor();
+    void OnDispStop();
+    // The View-menu toggle of the signal status bar (32779), also run by the
+    // line monitor toggle: hiding clears the modem-status run flag (the thread
+    // ends by itself), showing starts a new thread.
+    void ToggleSignalBar();
+    bool IsSignalBarShown() const;
+
     // The dialogs, nullptr until first opened and after the frame closed.
     CCtrlCodeDlg* CtrlDlg() const;
     CSendDlg* SendDlg() const;
@@ -167,6 +190,7 @@ private:
     void RegisterBarCommands();
     void RegisterDialogCommands();
     void RegisterRecentFileCommands();
+    void RegisterLineMonitorCommands();
     void AddMenuItem(QMenu* menu, int id);
     void ToggleBar(QWidget* bar);
     void ActivateOtherPane();
@@ -196,7 +220,10 @@ private:
     FrameToolBar* m_wndCommModeBar = nullptr;
     CComParamBar* m_wndComParamBar = nullptr;
     QSplitter* m_wndSplitter = nullptr;
-    QToolBar* m_wndSignalBar = nullptr;
+    QToolBar* m_wndSignalBar = nullptr; // holds m_pSignalBar
+    CPortSelection* m_portSelection = nullptr;
+    CSignalStatusBar* m_pSignalBar = nullptr;
+    std::unique_ptr<CLineMonitorMode> m_lineMonitor;
     QActionGroup* m_dispModeGroup = nullptr;
     QList<QMenu*> m_menus;
     CTxComView* m_pTxView = nullptr;

@@ -18,6 +18,23 @@ BOOL CCommChannel::GetRun() const {
 void CCommChannel::SetModemRun(BOOL run) {
     std::lock_guard lock(m_modemLock);
     m_bModemRun.store(run);
+    m_modemChanged.notify_all();
+}
+
+BOOL CCommChannel::WaitModemPause(std::chrono::milliseconds ms) {
+    std::unique_lock lock(m_modemLock);
+    m_modemChanged.wait_for(lock, ms, [this] { return m_bModemRun.load() == 0; });
+    return m_bModemRun.load();
+}
+
+void CCommChannel::WaitCommThread() {
+    if (!m_pCommThread.IsRunning() || GetRun()) {
+        m_pCommThread.Wait();
+        return;
+    }
+    m_forwardHold.BeginWatch(COMM_STOP_GRACE, [this] { return GetRun() == 0; });
+    m_pCommThread.Wait();
+    m_forwardHold.EndWatch();
 }
 
 void CCommChannel::SetRxMode(WORD mode) {

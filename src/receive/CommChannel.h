@@ -24,9 +24,12 @@
 #include "base/WinTypes.h"
 #include "base/WorkerThread.h"
 #include "receive/DispMode.h"
+#include "receive/ForwardHold.h"
 #include "receive/RxTexts.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -53,6 +56,9 @@ public:
     BOOL GetRun() const;
     void SetModemRun(BOOL run);
     BOOL GetModemRun() const { return m_bModemRun.load(); } // without the lock
+    // The modem status thread's pause: waits up to ms, less when the modem-status
+    // run flag is cleared meanwhile; returns the flag.
+    BOOL WaitModemPause(std::chrono::milliseconds ms);
     void SetRxMode(WORD mode);
     WORD GetRxMode() const;
     void SetDispMode(WORD mode);
@@ -105,11 +111,20 @@ public:
     void StartCommThread();      // main channel: normal reception into the receive pane
     void StartLineMonitorMain(); // main channel: forwarding, shown in the send pane
     void StartLineMonitorSub();  // sub channel: forwarding, shown in the receive pane
+    // ---- starter of the modem status thread (ModemStatusThread.cpp) ----
+    void StartModemStatusThread();
+
+    // The forwarding write of the communication thread in hand (line monitor).
+    CForwardHold& ForwardHold() { return m_forwardHold; }
 
     // ---- threads (UI thread only) ----
     // If a communication / modem-status thread is recorded: waits without time
     // limit until it has ended (serving the UI meanwhile), then records none.
-    void WaitCommThread() { m_pCommThread.Wait(); }
+    // While the communication thread is awaited with its run flag cleared, a
+    // forwarding write that the other device holds up longer than
+    // COMM_STOP_GRACE is failed by closing the port it writes to (ForwardHold.h),
+    // so the wait always ends.
+    void WaitCommThread();
     void WaitModemThread() { m_pModemThread.Wait(); }
 
     // The thread records. Starters record the thread they start with Start().
@@ -128,9 +143,11 @@ private:
     std::string m_strSelHex;
     std::int32_t m_nTestTotal = 0;
     std::int32_t m_nTestNG = 0;
+    CForwardHold m_forwardHold;
 
     mutable std::mutex m_runLock;
     mutable std::mutex m_modemLock;
+    std::condition_variable m_modemChanged; // the modem-status run flag was written
     mutable std::mutex m_dispModeLock;
     mutable std::mutex m_rxModeLock;
     mutable std::mutex m_textLock;

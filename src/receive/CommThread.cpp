@@ -81,6 +81,9 @@ private:
             return;
         }
         if (m_param.bForward) {
+            // A stop may fail this write by closing the other port when the
+            // device there holds it up (CCommChannel::WaitCommThread).
+            const CForwardHold::Scope held(m_channel.ForwardHold(), other);
             other.WriteBlock(m_buffer.data(), n);
         }
         if (m_channel.GetDispStop()) {

@@ -25,6 +25,7 @@
 #include "receive/DisplaySink.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <string_view>
 
@@ -47,6 +48,9 @@ inline constexpr std::size_t COMM_RX_BUFFER_SIZE = 10000;
 inline constexpr std::size_t COMM_TEXT_LIMIT = 100000;
 // Longest wait for data in one pass, in milliseconds.
 inline constexpr int COMM_DATA_WAIT_MS = 10;
+// How long a stop lets a held forwarding write finish before it closes the
+// port that holds it (CCommChannel::WaitCommThread).
+inline constexpr std::chrono::milliseconds COMM_STOP_GRACE{500};
 
 // Runs the thread on the calling thread until the channel's run flag is found
 // cleared after a pass; the record is copied first. Returns 0.

@@ -194,4 +194,9 @@ void PaneDisplaySink::Apply() {
     m_nextApplyMs = m_clock.elapsed() + std::max<qint64>(kIntervalMs, cost);
 }
 
+bool PaneDisplaySink::HasPending() const {
+    std::lock_guard lock(m_mutex);
+    return m_pending.any || m_pending.limitChanged;
+}
+
 } // namespace ruvo

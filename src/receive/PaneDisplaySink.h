@@ -55,6 +55,7 @@ public:
     // Applies what is pending now (tests; readers that need the newest text).
     void Flush();
     void DiscardPending();
+    bool HasPending() const;
     // How many applies have changed the view so far.
     std::size_t ApplyCount() const { return m_applyCount; }
     // Bytes held in the pending text right now (memory bound checks).

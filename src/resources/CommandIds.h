@@ -80,6 +80,14 @@ constexpr int IDC_MAINWIN_STATIC = 1002; // hidden static, "MainWin "
 constexpr int IDC_SUB_PORT = 1004;       // sub port combo box
 constexpr int IDC_SUB_PORT_LABEL = 1005; // "Sub Port" / "XXXXXX"
 
+// Lamps of the signal status bar
+constexpr int IDC_LAMP_CTS = 1141;
+constexpr int IDC_LAMP_DSR = 1142;
+constexpr int IDC_LAMP_RNG = 1143;
+constexpr int IDC_LAMP_RSD = 1144;
+constexpr int IDC_LAMP_RTS = 1145; // click: RTS on/off
+constexpr int IDC_LAMP_DTR = 1146; // click: DTR on/off
+
 // Strings
 constexpr int IDS_APP_TITLE = 57344;    // "Ruvo"
 constexpr int IDS_IDLE_MESSAGE = 57345; // "ﾚﾃﾞｨ"

@@ -102,6 +102,12 @@ const std::unordered_map<int, const char8_t*>& Strings() {
                            u8"ﾀﾞﾌﾞﾙｸﾘｯｸで通信ﾊﾟﾗﾒｰﾀｰ設定"},
         {IDC_MAINWIN_STATIC, u8"ｻﾌﾞｳｨﾝﾄﾞｳの内容を一時的にﾒｲﾝｳｨﾝﾄﾞｳに移します\n"
                              u8"ｳｨﾝﾄﾞｳ表示 ｻﾌﾞ→ﾒｲﾝ"},
+        {IDC_LAMP_CTS, u8"CTS (Clear to Send) ｽﾃｰﾀｽ"},
+        {IDC_LAMP_DSR, u8"DSR (Data Set Ready) ｽﾃｰﾀｽ"},
+        {IDC_LAMP_RNG, u8"RING (Ring Indicator) ｽﾃｰﾀｽ"},
+        {IDC_LAMP_RSD, u8"RLSD (Receive Line Signal Detect) ｽﾃｰﾀｽ"},
+        {IDC_LAMP_RTS, u8"RTS (Request to Send) ｽﾃｰﾀｽ　(ｸﾘｯｸでON/OFF切り替え)"},
+        {IDC_LAMP_DTR, u8"DTR (Data Terminal Read) ｽﾃｰﾀｽ　(ｸﾘｯｸでON/OFF切り替え)"},
     };
     return table;
 }

@@ -94,6 +94,10 @@ public:
     void OnHexDisp();
     bool CanHexDisp() const;
 
+    // The display sink of this pane: line monitor mode shows the main port's
+    // data here.
+    PaneDisplaySink* Sink() const { return m_sink.get(); }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;

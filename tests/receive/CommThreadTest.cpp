@@ -12,13 +12,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ruvo {
@@ -296,6 +301,83 @@ TEST_F(CommThreadTest, ForwardingToAClosedPortShowsAnErrorPerBlockAndStopStillWo
     // The display goes on after a failed forward.
     EXPECT_EQ(main.GetRxData(), "xy");
     EXPECT_EQ(m_txSink.State().text, "xy");
+}
+
+// Fills the line from the port to the far end of the pseudo-terminal at
+// slavePath (through a descriptor of the test's own) until it takes no more.
+class FullLine {
+public:
+    explicit FullLine(const std::string& slavePath)
+        : m_fd(::open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {}
+    ~FullLine() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    bool Ok() const { return m_fd >= 0; }
+    void Fill() {
+        const std::string block(4096, 'f');
+        while (::write(m_fd, block.data(), block.size()) > 0) {
+        }
+    }
+    bool Writable() const {
+        pollfd fd{m_fd, POLLOUT, 0};
+        return ::poll(&fd, 1, 0) > 0 && (fd.revents & POLLOUT) != 0;
+    }
+
+private:
+    int m_fd;
+};
+
+template <class Condition> bool Eventually(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+TEST_F(CommThreadTest, StopEndsAForwardingWriteThatTheOtherDeviceHoldsUp) {
+    // The test's descriptor is opened before the port takes the line for itself.
+    ASSERT_TRUE(GetComPort(2).Close());
+    FullLine subLine(m_b.SlavePath());
+    ASSERT_TRUE(subLine.Ok());
+    ASSERT_TRUE(GetComPort(2).Open(2));
+    CCommChannel& main = GetMainChannel();
+    main.StartLineMonitorMain(); // purges the sub port, so it is filled after
+    subLine.Fill();
+
+    // The device on the sub port takes nothing: the forwarding write sticks.
+    ASSERT_TRUE(m_a.WriteMaster(std::string(8192, 'a')));
+    ASSERT_TRUE(Eventually([&] {
+        subLine.Fill();
+        return main.ForwardHold().IsHolding() && !subLine.Writable();
+    }));
+
+    main.SetRun(0);
+    std::promise<void> stopped;
+    std::future<void> done = stopped.get_future();
+    std::thread stopper([&] {
+        main.WaitCommThread();
+        stopped.set_value();
+    });
+    const bool ended = done.wait_for(20s) == std::future_status::ready;
+    // Should it not end, the far end takes the data, so that the test ends.
+    while (done.wait_for(0s) != std::future_status::ready) {
+        m_b.ReadMaster(1 << 20, 100ms);
+    }
+    stopper.join();
+    ASSERT_TRUE(ended) << "the stop waited for the held write";
+    EXPECT_FALSE(main.m_pCommThread.IsRecorded());
+    EXPECT_FALSE(main.ForwardHold().IsHolding());
+    // The held port was closed to end the write; the main port is untouched.
+    EXPECT_FALSE(GetComPort(2).IsOpen());
+    EXPECT_TRUE(GetComPort(1).IsOpen());
+    // The block was shown although it could not be passed on.
+    EXPECT_FALSE(main.GetRxData().empty());
 }
 
 // ---- test frames ----
