@@ -1,5 +1,7 @@
 #include "app/VersionInfoDlg.h"
 
+#include "ui/PaneFont.h"
+
 #include "app/AppIcon.h"
 
 #include <QHBoxLayout>
@@ -12,10 +14,7 @@ namespace ruvo {
 CVersionInfoDlg::CVersionInfoDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Ruvoのﾊﾞｰｼﾞｮﾝ情報"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    QFont font = this->font();
-    font.setFamilies({QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic")});
-    font.setPointSize(9);
-    setFont(font);
+    setFont(DialogFont());
 
     auto* icon = new QLabel(this);
     icon->setPixmap(AppIcon().pixmap(32, 32));

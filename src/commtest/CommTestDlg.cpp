@@ -1,5 +1,7 @@
 #include "commtest/CommTestDlg.h"
 
+#include "ui/PaneFont.h"
+
 #include "resources/Utf8Text.h"
 
 #include "base/Cp932.h"
@@ -69,10 +71,7 @@ CCommTestDlg::CCommTestDlg(std::shared_ptr<SendQueue> sender, QWidget* parent)
     setWindowTitle(U(u8"通信テスト"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    QFont font;
-    font.setFamilies({QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic")});
-    font.setPointSize(9);
-    setFont(font);
+    setFont(DialogFont());
     CreateControls();
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &CCommTestDlg::OnTimer);

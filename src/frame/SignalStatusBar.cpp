@@ -56,8 +56,7 @@ int Index(ModemLamp lamp) {
 
 CSignalStatusBar::CSignalStatusBar(QWidget* parent) : QWidget(parent) {
     // The template's font: 9 point "MS PGothic" or its metric twin.
-    QFont font = PaneFont();
-    font.setPointSize(9);
+    const QFont font = DialogFont();
     setFont(font);
     const DialogUnits units(font);
     CColorStatic** members[MODEM_LAMP_COUNT] = {&m_lampCTS, &m_lampDSR, &m_lampRNG,

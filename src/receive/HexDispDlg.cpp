@@ -1,5 +1,7 @@
 #include "receive/HexDispDlg.h"
 
+#include "ui/PaneFont.h"
+
 #include "base/Cp932.h"
 #include "base/MessageBoxService.h"
 #include "receive/CommChannel.h"
@@ -44,8 +46,7 @@ CHexDispDlg::CHexDispDlg(QWidget* parent)
     setWindowTitle(QStringLiteral("HEX Display"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    QFont font;
-    font.setFamilies({QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic")});
+    const QFont font = PaneFont();
     setFont(font);
 
     auto* label = new QLabel(U(u8"バイト数："), this);

@@ -1,5 +1,7 @@
 #include "transfer/FileTransferDlg.h"
 
+#include "ui/PaneFont.h"
+
 #include "base/Cp932.h"
 #include "base/MessageBoxService.h"
 #include "port/ComPort.h"
@@ -60,10 +62,7 @@ CFileTransferDlg::CFileTransferDlg(QWidget* parent)
     setWindowTitle(U(u8"ファイル転送"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    QFont font;
-    font.setFamilies({QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic")});
-    font.setPointSize(9);
-    setFont(font);
+    setFont(DialogFont());
     BuildControls();
 
     connect(m_recvRadio, &QRadioButton::clicked, this, &CFileTransferDlg::OnDirection);

@@ -9,4 +9,10 @@ QFont PaneFont() {
     return font;
 }
 
+QFont DialogFont() {
+    QFont font = PaneFont();
+    font.setPointSize(9);
+    return font;
+}
+
 } // namespace ruvo

@@ -10,5 +10,8 @@
 namespace ruvo {
 
 QFont PaneFont();
+// The font of the dialogs and bars laid out like the dialog templates: the
+// pane font at 9 points.
+QFont DialogFont();
 
 } // namespace ruvo
