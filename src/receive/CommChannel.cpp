@@ -1,13 +1,25 @@
 #include "receive/CommChannel.h"
 
+#include "port/ComPort.h"
 #include "receive/CommThread.h"
 #include "receive/DisplayConvert.h"
 
 namespace ruvo {
 
+CCommChannel::CCommChannel() {
+    PortChangeWakeups().Add(&m_wakeup);
+}
+
+CCommChannel::~CCommChannel() {
+    PortChangeWakeups().Remove(&m_wakeup);
+}
+
 void CCommChannel::SetRun(BOOL run) {
-    std::lock_guard lock(m_runLock);
-    m_bRun = run;
+    {
+        std::lock_guard lock(m_runLock);
+        m_bRun = run;
+    }
+    m_wakeup.Signal();
 }
 
 BOOL CCommChannel::GetRun() const {
@@ -21,8 +33,11 @@ void CCommChannel::SetModemRun(BOOL run) {
 }
 
 void CCommChannel::SetRxMode(WORD mode) {
-    std::lock_guard lock(m_rxModeLock);
-    m_wRxMode = mode;
+    {
+        std::lock_guard lock(m_rxModeLock);
+        m_wRxMode = mode;
+    }
+    m_wakeup.Signal();
 }
 
 WORD CCommChannel::GetRxMode() const {
@@ -31,8 +46,11 @@ WORD CCommChannel::GetRxMode() const {
 }
 
 void CCommChannel::SetDispMode(WORD mode) {
-    std::lock_guard lock(m_dispModeLock);
-    m_wDispMode = mode;
+    {
+        std::lock_guard lock(m_dispModeLock);
+        m_wDispMode = mode;
+    }
+    m_wakeup.Signal();
 }
 
 WORD CCommChannel::GetDispMode() const {
@@ -41,8 +59,11 @@ WORD CCommChannel::GetDispMode() const {
 }
 
 void CCommChannel::SetDispStop(BOOL stop) {
-    std::lock_guard lock(m_dispStopLock);
-    m_bDispStop = stop;
+    {
+        std::lock_guard lock(m_dispStopLock);
+        m_bDispStop = stop;
+    }
+    m_wakeup.Signal();
 }
 
 BOOL CCommChannel::GetDispStop() const {
@@ -51,12 +72,15 @@ BOOL CCommChannel::GetDispStop() const {
 }
 
 void CCommChannel::ClearRxText() {
-    std::lock_guard lock(m_textLock);
-    // The received bytes, their copy, the selection, then the forms: the forms
-    // and the copy live in m_rxTexts together with the bytes.
-    m_rxTexts.Clear();
-    m_strSelHex.clear();
-    m_strSelHex.shrink_to_fit();
+    {
+        std::lock_guard lock(m_textLock);
+        // The received bytes, their copy, the selection, then the forms: the
+        // forms and the copy live in m_rxTexts together with the bytes.
+        m_rxTexts.Clear();
+        m_strSelHex.clear();
+        m_strSelHex.shrink_to_fit();
+    }
+    m_wakeup.Signal();
 }
 
 std::string CCommChannel::GetRxData() const {

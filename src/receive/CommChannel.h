@@ -17,10 +17,18 @@
 // derived from the bytes when asked for (CRxTexts). Readers get copies of what
 // they ask for, taken under the text lock.
 //
+// Waking. The communication thread sleeps in poll on its port and on the
+// channel's wake-up (WakeFd), with no time-out. Every setter it must react to
+// (run flag, reception mode, display mode, display stop, clear) signals the
+// wake-up after the change; the port numbers and a port's open and close
+// signal it through PortChangeWakeups. So the thread reacts at once and does
+// not wake while nothing changes.
+//
 // Threads. The four thread records belong to the UI thread: only it starts
 // threads and waits for them. The starters of the communication thread are in
 // CommThread.cpp. Nothing here fails.
 
+#include "base/Wakeup.h"
 #include "base/WinTypes.h"
 #include "base/WorkerThread.h"
 #include "receive/DispMode.h"
@@ -44,7 +52,8 @@ struct RxTestFrame {
 
 class CCommChannel {
 public:
-    CCommChannel() = default;
+    CCommChannel();
+    ~CCommChannel();
     CCommChannel(const CCommChannel&) = delete;
     CCommChannel& operator=(const CCommChannel&) = delete;
 
@@ -87,6 +96,9 @@ public:
     long GetTestNG() const;
 
     // ---- used by the communication thread ----
+    // Readable from the first change after the last DrainWakeup (see above).
+    int WakeFd() const { return m_wakeup.Fd(); }
+    void DrainWakeup() const { m_wakeup.Drain(); }
     // Normal reception of one block: appends the bytes to the received data and
     // to the four forms, then refreshes the copy.
     void AppendRxBlock(const BYTE* data, std::size_t n);
@@ -134,6 +146,7 @@ private:
     mutable std::mutex m_textLock;
     mutable std::mutex m_counterLock;
     mutable std::mutex m_dispStopLock;
+    CWakeup m_wakeup;
 };
 
 CCommChannel& GetMainChannel();

@@ -171,6 +171,51 @@ TEST_F(CommThreadTest, MainPortChangeIsFollowedAtTheNextPass) {
     EXPECT_EQ(main.GetRxData(), "onetwo!");
 }
 
+// The thread sleeps without a time-out while nothing arrives; each change it
+// must follow wakes it. Every case leaves the idle thread in a state that only
+// the change can end, so a missing wake-up shows as a wait that times out.
+TEST_F(CommThreadTest, AnIdleThreadFollowsEveryChangeAtOnce) {
+    CCommChannel& main = GetMainChannel();
+    ASSERT_TRUE(GetComPort(1).Close());
+    main.StartCommThread(); // sleeps on a closed port: nothing but a wake-up ends that
+    ASSERT_TRUE(GetComPort(1).Open(1));
+    ASSERT_TRUE(m_a.Write("a"));
+    ASSERT_TRUE(m_rxSink.WaitForText("a"));
+
+    main.SetDispMode(DISP_HEX);
+    ASSERT_TRUE(m_rxSink.WaitForText("61 "));
+
+    main.SetRxMode(9); // sleeps on the wake-up alone
+    main.SetRxMode(RX_NORMAL);
+    ASSERT_TRUE(m_a.Write("b"));
+    ASSERT_TRUE(m_rxSink.WaitForText("61 62 "));
+
+    // The loop plug waits on a descriptor of its own beside the wake-up.
+    GetPortMap().SetEntry(4, PORT_LOOP);
+    ASSERT_TRUE(GetComPort(4).Open(4));
+    SetMainComNo(4);
+    const BYTE c = 'c';
+    ASSERT_TRUE(GetComPort(4).WriteBlock(&c, 1));
+    ASSERT_TRUE(m_rxSink.WaitForText("61 62 63 "));
+    main.SetDispMode(DISP_TEXT);
+    ASSERT_TRUE(m_rxSink.WaitForText("abc"));
+
+    // A stop reaches a thread asleep on a loop plug, and one asleep on a
+    // port that closed under it.
+    main.SetRun(0);
+    main.WaitCommThread();
+    main.SetRun(1);
+    main.StartCommThread();
+    ASSERT_TRUE(GetComPort(4).Close());
+    ASSERT_TRUE(GetComPort(4).Open(4));
+    ASSERT_TRUE(GetComPort(4).WriteBlock(&c, 1));
+    ASSERT_TRUE(m_rxSink.WaitForText("abcc"));
+    ASSERT_TRUE(GetComPort(4).Close());
+    main.SetRun(0);
+    main.WaitCommThread();
+    EXPECT_FALSE(main.m_pCommThread.IsRunning());
+}
+
 // ---- line monitor ----
 
 TEST_F(CommThreadTest, LineMonitorForwardsBothWaysAlsoWithTheDisplayStopped) {
