@@ -6,7 +6,9 @@
 
 namespace ruvo {
 
-CCommChannel::CCommChannel() {
+CCommChannel::CCommChannel() : CCommChannel(COMM_TEXT_LIMIT) {}
+
+CCommChannel::CCommChannel(std::size_t textLimit) : m_rxTexts(textLimit) {
     PortChangeWakeups().Add(&m_wakeup);
 }
 
@@ -85,7 +87,8 @@ void CCommChannel::ClearRxText() {
 
 std::string CCommChannel::GetRxData() const {
     std::lock_guard lock(m_textLock);
-    return m_rxTexts.Data().Range(0, m_rxTexts.Data().Size());
+    const CRxBytes& data = m_rxTexts.Data();
+    return data.Range(data.First(), data.Size());
 }
 
 std::size_t CCommChannel::GetRxDataSize() const {
@@ -100,7 +103,7 @@ std::string CCommChannel::GetRxDataRange(std::size_t first, std::size_t count) c
 
 std::string CCommChannel::GetRxDataCopy() const {
     std::lock_guard lock(m_textLock);
-    return m_rxTexts.CopyRange(0, m_rxTexts.CopySize());
+    return m_rxTexts.CopyRange(m_rxTexts.Data().First(), m_rxTexts.CopySize());
 }
 
 std::string CCommChannel::GetDispText(WORD dispMode) const {
@@ -138,6 +141,9 @@ bool CCommChannel::SetSelHexFromRxData(std::size_t start, std::size_t end) {
     }
     if (start >= end) {
         return true;
+    }
+    if (start < m_rxTexts.Data().First()) {
+        return false;
     }
     m_strSelHex.reserve((end - start) * 3);
     m_rxTexts.Data().ForEachPiece(start, end - start, [this](const BYTE* data, std::size_t n) {
@@ -191,16 +197,8 @@ RxFormTail CCommChannel::GetDispTextTail(WORD dispMode, std::size_t limit) const
 RxTestFrame CCommChannel::GetTestFrame(std::size_t copyTailLimit) const {
     RxTestFrame frame;
     std::lock_guard lock(m_textLock);
-    const CRxBytes& data = m_rxTexts.Data();
-    frame.dataSize = data.Size();
-    if (!data.Empty()) {
-        const BYTE first = data.At(0);
-        data.ForEachPiece(0, data.Size(), [&frame, first](const BYTE* piece, std::size_t n) {
-            frame.sameBytes =
-                frame.sameBytes && piece[0] == first &&
-                IsSameByteFrame(std::string_view(reinterpret_cast<const char*>(piece), n));
-        });
-    }
+    frame.dataSize = m_rxTexts.Data().Size();
+    frame.sameBytes = m_rxTexts.SameBytes();
     frame.copySize = m_rxTexts.CopySize();
     const std::size_t tail = std::min(copyTailLimit, frame.copySize);
     frame.copyTail = m_rxTexts.CopyRange(frame.copySize - tail, tail);

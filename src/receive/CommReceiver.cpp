@@ -72,15 +72,26 @@ void CCommReceiver::ShowVerdict() {
                                      "Total= %9ld,    OK= %9ld,    NG= %9ld,   DataSize= %5ld\r\n",
                                      total, total - ng, ng, static_cast<long>(frame.dataSize));
     std::string text(line, static_cast<std::size_t>(length));
-    text += frame.copyTail;
-    // The whole verdict is the line and the full copy; keep the end that fits.
-    const std::size_t wholeSize = static_cast<std::size_t>(length) + frame.copySize;
-    if (text.size() > m_limit) {
+    // The whole verdict is the line and the full copy. When it does not fit,
+    // the line stays and the oldest data bytes go; the pane then starts where
+    // the shown data starts, so its positions still name the same bytes. A
+    // limit too small for the line alone keeps the end that fits.
+    const std::size_t lineSize = text.size();
+    std::size_t firstPos = 0;
+    if (lineSize + frame.copyTail.size() <= m_limit) {
+        text += frame.copyTail;
+    } else if (lineSize <= m_limit) {
+        const std::size_t shown = m_limit - lineSize;
+        text.append(frame.copyTail, frame.copyTail.size() - shown, shown);
+        firstPos = frame.copySize - shown;
+    } else {
+        text += frame.copyTail;
+        firstPos = lineSize + frame.copySize - m_limit;
         text.erase(0, text.size() - m_limit);
     }
     ForgetPane();
     if (DisplaySink* sink = Sink()) {
-        sink->ReplaceTextFrom(text, wholeSize - text.size());
+        sink->ReplaceTextFrom(text, firstPos);
     }
 }
 

@@ -388,6 +388,24 @@ TEST_P(TestFrames, VerdictIsShown) {
 INSTANTIATE_TEST_SUITE_P(Cases, TestFrames, ::testing::ValuesIn(kFrameCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(CommThreadTest, AVerdictBeyondThePaneLimitKeepsItsLineAndTheNewestData) {
+    CCommChannel& main = GetMainChannel();
+    main.SetRxMode(RX_TEST);
+    main.StartCommThread();
+    std::string data(COMM_TEXT_LIMIT + 20000, '5');
+    data.back() = '6'; // the newest byte must be shown, and the frame is bad
+    ASSERT_TRUE(m_a.Write(Frame(static_cast<std::uint32_t>(data.size()), data)));
+    const std::string line = Verdict(1, 1, static_cast<long>(data.size()));
+    const std::size_t shown = COMM_TEXT_LIMIT - line.size();
+    ASSERT_TRUE(m_rxSink.WaitUntil([](const PaneState& state) { return state.replaces == 1; }));
+    const PaneState state = m_rxSink.State();
+    EXPECT_EQ(state.text.size(), COMM_TEXT_LIMIT);
+    EXPECT_EQ(state.text.substr(0, line.size()), line);
+    EXPECT_EQ(state.text.substr(line.size()), data.substr(data.size() - shown));
+    // The pane's positions still name the data bytes shown after the line.
+    EXPECT_EQ(state.start, data.size() - shown);
+}
+
 TEST_F(CommThreadTest, LeavingTestReceptionAppendsAfterTheVerdict) {
     ASSERT_TRUE(GetComPort(3).Open(3));
     CCommChannel& main = GetMainChannel();
