@@ -119,7 +119,7 @@ std::size_t CCommReceiver::Track(WORD dispMode, const BYTE* data, std::size_t n,
         return m_limit;
     }
     while (m_cellTextSize > m_limit) {
-        DropOldestCell();
+        DropOldestCells();
     }
     // Keep the bookkeeping short: compact once the dropped part dominates.
     if (m_cellHead > m_cellBytes.size() / 2 && m_cellHead >= 4096) {
@@ -129,12 +129,25 @@ std::size_t CCommReceiver::Track(WORD dispMode, const BYTE* data, std::size_t n,
     return m_cellTextSize;
 }
 
-void CCommReceiver::DropOldestCell() {
+void CCommReceiver::DropOldestCells() {
     Run& run = m_runs.front();
-    const BYTE byte = static_cast<BYTE>(m_cellBytes[m_cellHead]);
-    m_cellTextSize -= (*CellWidthsOf(run.dispMode))[byte];
-    ++m_cellHead;
-    if (--run.count == 0) {
+    const CellWidthTable& widths = *CellWidthsOf(run.dispMode);
+    std::size_t dropped = 0;
+    if (run.dispMode == DISP_CHAR) {
+        while (dropped < run.count && m_cellTextSize > m_limit) {
+            m_cellTextSize -= widths[static_cast<BYTE>(m_cellBytes[m_cellHead + dropped])];
+            ++dropped;
+        }
+    } else {
+        // Every cell of the form is as wide as the first: as many at once as
+        // the excess needs.
+        const std::size_t width = widths[0];
+        dropped = std::min(run.count, (m_cellTextSize - m_limit + width - 1) / width);
+        m_cellTextSize -= dropped * width;
+    }
+    m_cellHead += dropped;
+    run.count -= dropped;
+    if (run.count == 0) {
         m_runs.pop_front();
     }
 }

@@ -63,7 +63,8 @@ private:
     // Takes the n bytes shown in dispMode into account; returns how many bytes
     // of the pane may stay.
     std::size_t Track(WORD dispMode, const BYTE* data, std::size_t n, std::size_t textSize);
-    void DropOldestCell();
+    // Drops cells of the oldest run until the cells fit or the run is gone.
+    void DropOldestCells();
 
     CCommChannel& m_channel;
     const DisplayPane m_pane;

@@ -39,16 +39,7 @@ void CRxTexts::AppendShown(const std::uint8_t* data, std::size_t n) {
     AppendRawOnly(data, n);
     m_formBytes.Append(data, n);
     for (std::uint16_t mode = DISP_HEX; mode <= DISP_TEXT2; ++mode) {
-        const CellWidthTable& widths = *CellWidthsOf(mode);
-        if (mode == DISP_CHAR) {
-            std::size_t length = 0;
-            for (std::size_t i = 0; i < n; ++i) {
-                length += widths[data[i]];
-            }
-            m_formLength[mode] += length;
-        } else {
-            m_formLength[mode] += n * widths[0]; // fixed width
-        }
+        m_formLength[mode] += FormLengthOf(mode, data, n);
     }
     GiveUpOld();
 }
