@@ -9,7 +9,7 @@ packages=(
     libsimpleini-dev libpulse-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipafont-gothic xdg-utils
-    xvfb xauth x11-utils imagemagick socat
+    xvfb xauth x11-utils imagemagick socat libxcb-damage0-dev
 )
 
 missing=()

@@ -120,8 +120,13 @@ void PaneDisplaySink::Schedule() {
     if (m_timer.isActive()) {
         return;
     }
-    const qint64 wait = std::max<qint64>(0, m_nextApplyMs - m_clock.elapsed());
-    m_timer.start(static_cast<int>(wait));
+    const qint64 now = m_clock.elapsed();
+    qint64 wait = 0;
+    if (m_applyCount > 0 && now - m_lastApplyEndMs < kQuietMs) {
+        const qint64 period = std::max<qint64>(kBusyIntervalMs, 2 * m_lastApplyCostMs);
+        wait = std::max(m_lastApplyStartMs + period, m_lastApplyEndMs + m_lastApplyCostMs) - now;
+    }
+    m_timer.start(static_cast<int>(std::max<qint64>(0, wait)));
 }
 
 bool PaneDisplaySink::HasPending() const {
@@ -195,8 +200,9 @@ void PaneDisplaySink::Apply() {
         view->ScrollCaret();
     }
     ++m_applyCount;
-    const qint64 cost = m_clock.elapsed() - began;
-    m_nextApplyMs = m_clock.elapsed() + std::max<qint64>(kIntervalMs, cost);
+    m_lastApplyStartMs = began;
+    m_lastApplyEndMs = m_clock.elapsed();
+    m_lastApplyCostMs = m_lastApplyEndMs - began;
 }
 
 } // namespace ruvo

@@ -12,9 +12,12 @@
 #include "send/SendQueue.h"
 #include "ui/FrameAccess.h"
 
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 
 #include <cstdio>
@@ -91,6 +94,16 @@ CTxComView::CTxComView(QWidget* parent) : CEditView(parent) {
     m_sink = std::make_unique<PaneDisplaySink>(this);
     SetDisplaySink(DisplayPane::Send, m_sink.get());
     m_sendQueue = std::make_unique<SendQueue>();
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+        connect(clipboard, &QClipboard::dataChanged, this, &CTxComView::RefreshPastable);
+    }
+    RefreshPastable();
+}
+
+void CTxComView::RefreshPastable() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard != nullptr ? clipboard->mimeData() : nullptr;
+    m_bPastable = data != nullptr && canInsertFromMimeData(data);
 }
 
 CTxComView::~CTxComView() {
@@ -305,7 +318,7 @@ bool CTxComView::OnUpdateCmd(int id, CmdUI& ui) {
         ui.Enable(textCursor().hasSelection());
         return true;
     case ID_EDIT_PASTE:
-        ui.Enable(canPaste());
+        ui.Enable(!isReadOnly() && m_bPastable);
         return true;
     default:
         return false;
