@@ -438,6 +438,7 @@ int main(int argc, char** argv) {
     if (binary.empty()) {
         binary = (std::filesystem::canonical("/proc/self/exe").parent_path() / "ruvo").string();
     }
+    binary = std::filesystem::absolute(binary).string(); // it runs in a directory of its own
     XServer x;
     x.Start();
 

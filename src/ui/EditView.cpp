@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPlainTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -926,6 +927,23 @@ void CEditView::resizeEvent(QResizeEvent* event) {
     InvalidateLines();
     QPlainTextEdit::resizeEvent(event);
     m_rewrapTimer->start();
+}
+
+void CEditView::paintEvent(QPaintEvent* event) {
+    // The lines about to be drawn keep their glyphs, so that the next paint of
+    // an unchanged line does not shape it again.
+    const QRect area = event->rect();
+    const QPointF offset = contentOffset();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        const QRectF box = blockBoundingGeometry(block).translated(offset);
+        if (box.top() > area.bottom()) {
+            break;
+        }
+        if (box.bottom() >= area.top()) {
+            m_layoutCache.Keep(block);
+        }
+    }
+    QPlainTextEdit::paintEvent(event);
 }
 
 void CEditView::changeEvent(QEvent* event) {

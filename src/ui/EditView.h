@@ -41,6 +41,8 @@
 //
 // Positions beyond the text are clamped; nothing here fails. UI thread only.
 
+#include "ui/LineLayoutCache.h"
+
 #include <QFontMetricsF>
 #include <QPlainTextEdit>
 
@@ -166,6 +168,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     QMimeData* createMimeDataFromSelection() const override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -239,6 +242,7 @@ private:
     mutable std::optional<QFontMetricsF> m_metrics;
     QTimer* m_rewrapTimer;
     int m_wrappedWidth = -1;
+    CLineLayoutCache m_layoutCache; // the shaped glyphs of the lines painted last
 };
 
 } // namespace ruvo
