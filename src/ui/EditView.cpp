@@ -1,5 +1,6 @@
 #include "ui/EditView.h"
 
+#include "ui/CaretBlinkTimeout.h"
 #include "ui/Cp932Codec.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -88,6 +89,7 @@ CEditView::CEditView(QWidget* parent)
     setFont(PaneFont());
     SetMargins(kDefaultMargin, kDefaultMargin);
     connect(document(), &QTextDocument::contentsChange, this, &CEditView::OnContentsChange);
+    new CCaretBlinkTimeout(this); // owned by the view
 }
 
 CEditView::~CEditView() = default;
