@@ -5,7 +5,7 @@
 //
 // A sink never waits for the UI thread: it takes the update, coalesces it with
 // what is pending and lets the UI thread apply it at its next refresh (at most
-// every ~40 ms while data flows, at once after a quiet spell). So a worker's display hand-off costs
+// every ~50 ms while data flows, at once after a quiet spell). So a worker's display hand-off costs
 // no more than a copy of the text it hands over, whatever the UI thread is doing.
 //
 // Texts are CP932 bytes; every length and position here counts bytes, as the

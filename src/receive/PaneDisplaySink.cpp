@@ -177,24 +177,31 @@ void PaneDisplaySink::Apply() {
     const std::size_t start = p.replace ? p.replaceStart : view->GetTextStart();
     const std::size_t keep = std::min(SaturatingAdd(viewLength, p.total), p.maxLength);
 
-    view->BeginBatch();
     if (keep <= p.text.size()) {
         // Nothing of the view stays: one replacement by the end of the text.
         const std::size_t skip = p.text.size() - keep;
+        view->BeginBatch();
         view->SetWindowTextQuietly(std::string_view(p.text).substr(skip), p.caretToEnd);
         view->SetTextStart(start + viewLength + p.dropped + skip);
+        view->EndBatch();
     } else if (p.replace) {
+        view->BeginBatch();
         view->SetWindowTextQuietly(p.text, p.caretToEnd);
         view->SetTextStart(start);
+        view->EndBatch();
     } else {
-        view->AppendBytes(p.text);
+        // Two edits, not one batch: the document reports a batch as one change
+        // from its first to its last position, which here is the whole text,
+        // and every line's layout would be thrown away and made again. The
+        // front goes first (only old text goes: cut < viewLength here), then
+        // the new text joins the end; only the lines they touch are laid out.
         const std::size_t cut = viewLength + p.total - keep;
         if (cut > 0) {
             view->RemoveFront(static_cast<int>(cut));
             view->SetTextStart(start + cut);
         }
+        view->AppendBytes(p.text);
     }
-    view->EndBatch();
     if (p.caretToEnd) {
         view->SetSel(CEditView::kMaxPos, CEditView::kMaxPos);
         view->ScrollCaret();

@@ -45,7 +45,7 @@ class PaneDisplaySink : public QObject, public DisplaySink {
     Q_OBJECT
 public:
     // Applies of a busy pane start at most this often.
-    static constexpr int kBusyIntervalMs = 40;
+    static constexpr int kBusyIntervalMs = 50;
     // An update after this long without an apply is applied at once.
     static constexpr int kQuietMs = 120;
 
