@@ -1,21 +1,39 @@
 #include "ui/CaretBlinkTimeout.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
-#include <QGuiApplication>
-#include <QPlainTextEdit>
+#include <QPointer>
 #include <QStyleHints>
+#include <QWidget>
 
 namespace ruvo {
 
-CCaretBlinkTimeout::CCaretBlinkTimeout(QPlainTextEdit* view, int timeoutMs)
-    : QObject(view), m_view(view) {
+CCaretBlinkTimeout* CCaretBlinkTimeout::Install() {
+    static QPointer<CCaretBlinkTimeout> watcher;
+    if (watcher.isNull() && qApp != nullptr) {
+        watcher = new CCaretBlinkTimeout(kTimeoutMs, qApp);
+    }
+    return watcher.data();
+}
+
+CCaretBlinkTimeout::CCaretBlinkTimeout(int timeoutMs, QObject* parent) : QObject(parent) {
     m_timeout.setSingleShot(true);
     m_timeout.setInterval(timeoutMs);
     connect(&m_timeout, &QTimer::timeout, this, &CCaretBlinkTimeout::Stop);
-    view->installEventFilter(this);
-    view->viewport()->installEventFilter(this);
+    if (qApp != nullptr) {
+        qApp->installEventFilter(this);
+    }
+    m_timeout.start();
+}
+
+CCaretBlinkTimeout::~CCaretBlinkTimeout() {
+    if (qApp != nullptr) {
+        qApp->removeEventFilter(this);
+    }
+    if (m_stopped) {
+        QGuiApplication::styleHints()->setCursorFlashTime(m_flashTime);
+    }
 }
 
 bool CCaretBlinkTimeout::eventFilter(QObject* watched, QEvent* event) {
@@ -24,12 +42,6 @@ bool CCaretBlinkTimeout::eventFilter(QObject* watched, QEvent* event) {
     }
     switch (event->type()) {
     case QEvent::FocusIn:
-        m_stopped = false; // the control has just started blinking again
-        m_timeout.start();
-        break;
-    case QEvent::FocusOut:
-        m_timeout.stop();
-        break;
     case QEvent::KeyPress:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -44,34 +56,38 @@ bool CCaretBlinkTimeout::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CCaretBlinkTimeout::Stop() {
-    if (!m_view->hasFocus() || m_stopped) {
-        return;
-    }
     QStyleHints* hints = QGuiApplication::styleHints();
     const int flashTime = hints->cursorFlashTime();
-    if (flashTime <= 0) {
-        return; // not blinking anyway
+    if (m_stopped || flashTime <= 0) {
+        return;
     }
+    m_flashTime = flashTime;
+    m_stopped = true;
     hints->setCursorFlashTime(0);
     SendFocusIn();
-    hints->setCursorFlashTime(flashTime);
-    m_stopped = true;
 }
 
 void CCaretBlinkTimeout::Restart() {
-    if (m_stopped && m_view->hasFocus()) {
-        SendFocusIn();
+    if (m_stopped) {
         m_stopped = false;
+        QGuiApplication::styleHints()->setCursorFlashTime(m_flashTime);
+        SendFocusIn();
     }
-    if (m_view->hasFocus()) {
-        m_timeout.start();
-    }
+    m_timeout.start();
 }
 
 void CCaretBlinkTimeout::SendFocusIn() {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr) {
+        return;
+    }
+    // A control that shows its caret ignores a second focus-in, so it first
+    // loses focus. As for a popup menu: nothing is deselected, no editing ends.
     m_sending = true;
-    QFocusEvent focusIn(QEvent::FocusIn, Qt::OtherFocusReason);
-    QCoreApplication::sendEvent(m_view, &focusIn);
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::PopupFocusReason);
+    QCoreApplication::sendEvent(focus, &focusOut);
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::PopupFocusReason);
+    QCoreApplication::sendEvent(focus, &focusIn);
     m_sending = false;
 }
 

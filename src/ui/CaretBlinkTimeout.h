@@ -1,19 +1,21 @@
 #pragma once
-// Stops a text view's caret from blinking after a spell without input, as
-// desktops do (GTK's cursor blink time-out), and lets it blink again at the
-// next key, click or focus change. A blinking caret repaints twice a second
-// for as long as the window stays open; a program left watching an idle line
-// then wakes itself and the display server for nothing.
+// Stops the text caret from blinking after a spell without input, as desktops
+// do (GTK's cursor blink time-out), and lets it blink again at the next key,
+// click or focus change. A blinking caret repaints twice a second for as long
+// as the window stays open; a program left watching an idle line would wake
+// itself and the display server for nothing.
 //
-// Qt's text control takes the application's flash time whenever its widget
-// gains focus, so the caret is stopped by showing the control a focus-in while
-// the flash time reads 0 (the caret stays drawn), and restarted by another
-// focus-in with the flash time as it is. UI thread only; nothing here fails.
+// One watcher serves the whole application (Install). While no input comes
+// the application's flash time reads 0: Qt's text controls follow its change
+// signal (edit views), or take it when their widget gains focus (line edits,
+// editable combo boxes), so the focus widget is also shown a focus-out and a
+// focus-in as around a popup menu (nothing is deselected, no editing ends).
+// The caret stays drawn, without blinking. The next input (key, click, wheel,
+// a focus change) puts the flash time back the same way. UI thread only;
+// nothing here fails.
 
 #include <QObject>
 #include <QTimer>
-
-class QPlainTextEdit;
 
 namespace ruvo {
 
@@ -22,7 +24,12 @@ class CCaretBlinkTimeout : public QObject {
 public:
     static constexpr int kTimeoutMs = 10000;
 
-    explicit CCaretBlinkTimeout(QPlainTextEdit* view, int timeoutMs = kTimeoutMs);
+    // The application's watcher, made on the first call (needs a QApplication).
+    static CCaretBlinkTimeout* Install();
+
+    // A watcher of its own, for tests: watches the whole application too.
+    explicit CCaretBlinkTimeout(int timeoutMs, QObject* parent = nullptr);
+    ~CCaretBlinkTimeout() override;
 
     // True while the caret is held still.
     bool IsStopped() const { return m_stopped; }
@@ -35,10 +42,10 @@ private:
     void Restart();
     void SendFocusIn();
 
-    QPlainTextEdit* m_view;
     QTimer m_timeout;
     bool m_stopped = false;
     bool m_sending = false;
+    int m_flashTime = 0; // the flash time to put back
 };
 
 } // namespace ruvo

@@ -89,7 +89,7 @@ CEditView::CEditView(QWidget* parent)
     setFont(PaneFont());
     SetMargins(kDefaultMargin, kDefaultMargin);
     connect(document(), &QTextDocument::contentsChange, this, &CEditView::OnContentsChange);
-    new CCaretBlinkTimeout(this); // owned by the view
+    CCaretBlinkTimeout::Install(); // one for the application
 }
 
 CEditView::~CEditView() = default;
