@@ -11,7 +11,8 @@
 //   history_bytes_after_1GiB          growth of the program's resident memory
 //                                     from 10 MiB received to 1 GiB received
 // CPU figures are the program's and the X server's together, in percent of one
-// core (processor time of all their threads from /proc, nanoseconds).
+// core (processor time of all their threads from /proc, nanoseconds, threads
+// that end meanwhile included).
 //
 // The benchmark starts its own Xvfb and runs the program on it with the xcb
 // platform whatever QT_QPA_PLATFORM says, so painting and the display server
@@ -40,6 +41,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <poll.h>
 #include <pty.h>
 #include <random>
@@ -110,27 +112,39 @@ void Stop(pid_t pid) {
     ::waitpid(pid, nullptr, 0);
 }
 
-// Processor time of every thread of a process, in nanoseconds.
-double CpuNs(pid_t pid) {
-    double total = 0;
-    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
-    DIR* tasks = ::opendir(dir.c_str());
-    if (tasks == nullptr) {
-        return 0;
-    }
-    while (dirent* entry = ::readdir(tasks)) {
-        if (entry->d_name[0] == '.') {
-            continue;
+// Processor time of every thread a process has had, in nanoseconds: each
+// thread's time as last seen, so a thread that ends (a pool thread expiring)
+// keeps what it used. Sample often enough that an ending thread is seen late
+// in its life.
+class CpuTime {
+public:
+    explicit CpuTime(pid_t pid) : m_pid(pid) {}
+    double Ns() {
+        const std::string dir = "/proc/" + std::to_string(m_pid) + "/task";
+        if (DIR* tasks = ::opendir(dir.c_str())) {
+            while (dirent* entry = ::readdir(tasks)) {
+                if (entry->d_name[0] == '.') {
+                    continue;
+                }
+                std::ifstream stat(dir + "/" + entry->d_name + "/schedstat");
+                double ns = 0;
+                if (stat >> ns) {
+                    m_threads[std::atol(entry->d_name)] = ns;
+                }
+            }
+            ::closedir(tasks);
         }
-        std::ifstream stat(dir + "/" + entry->d_name + "/schedstat");
-        double ns = 0;
-        if (stat >> ns) {
+        double total = 0;
+        for (const auto& [tid, ns] : m_threads) {
             total += ns;
         }
+        return total;
     }
-    ::closedir(tasks);
-    return total;
-}
+
+private:
+    pid_t m_pid;
+    std::map<long, double> m_threads;
+};
 
 long ResidentBytes(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -374,15 +388,22 @@ struct Usage {
 // step the time to the next paint.
 Usage Measure(XServer& x, const Program& program, const Line& line, Feed& feed,
               double bytesPerSecond, std::chrono::seconds length) {
-    const double cpuBefore = CpuNs(program.pid) + CpuNs(x.pid);
+    CpuTime programCpu(program.pid);
+    CpuTime serverCpu(x.pid);
+    const double cpuBefore = programCpu.Ns() + serverCpu.Ns();
     const auto start = Clock::now();
     const auto end = start + length;
     double owed = 0;
     std::deque<Clock::time_point> unpainted; // writes not yet followed by a paint
     double maxLatency = 0;
     auto next = start;
+    int steps = 0;
     while (Clock::now() < end) {
         next += 10ms;
+        if (++steps % 10 == 0) {
+            programCpu.Ns(); // see threads before they end
+            serverCpu.Ns();
+        }
         if (bytesPerSecond > 0) {
             owed += bytesPerSecond / 100.0;
             const auto n = static_cast<std::size_t>(owed);
@@ -405,7 +426,7 @@ Usage Measure(XServer& x, const Program& program, const Line& line, Feed& feed,
         }
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const double cpu = CpuNs(program.pid) + CpuNs(x.pid) - cpuBefore;
+    const double cpu = programCpu.Ns() + serverCpu.Ns() - cpuBefore;
     return {100.0 * cpu / 1e9 / seconds, maxLatency};
 }
 

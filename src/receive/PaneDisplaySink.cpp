@@ -190,17 +190,12 @@ void PaneDisplaySink::Apply() {
         view->SetTextStart(start);
         view->EndBatch();
     } else {
-        // Two edits, not one batch: the document reports a batch as one change
-        // from its first to its last position, which here is the whole text,
-        // and every line's layout would be thrown away and made again. The
-        // front goes first (only old text goes: cut < viewLength here), then
-        // the new text joins the end; only the lines they touch are laid out.
+        // Only old text goes at the front (cut < viewLength here).
         const std::size_t cut = viewLength + p.total - keep;
+        view->RemoveFrontAndAppend(static_cast<int>(cut), p.text);
         if (cut > 0) {
-            view->RemoveFront(static_cast<int>(cut));
             view->SetTextStart(start + cut);
         }
-        view->AppendBytes(p.text);
     }
     if (p.caretToEnd) {
         view->SetSel(CEditView::kMaxPos, CEditView::kMaxPos);

@@ -13,6 +13,7 @@
 #include <QPaintEvent>
 #include <QPlainTextDocumentLayout>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -603,6 +604,23 @@ void CEditView::ReplaceSel(std::string_view text, bool canUndo) {
 void CEditView::AppendBytes(std::string_view text) {
     const int size = static_cast<int>(m_text.size());
     ReplaceBytes(size, size, text, UndoMode::Clear);
+}
+
+void CEditView::RemoveFrontAndAppend(int bytes, std::string_view text) {
+    if (text.empty() || bytes <= 0) {
+        RemoveFront(bytes);
+        AppendBytes(text);
+        return;
+    }
+    {
+        // Two edits, not one batch: a batch is reported as one change from its
+        // first to its last position, the whole text, and every line's layout
+        // would be made anew. The layout's own bookkeeping follows the first
+        // edit as always; only its notices to the widget wait for the second.
+        const QSignalBlocker quiet(document()->documentLayout());
+        RemoveFront(bytes);
+    }
+    AppendBytes(text);
 }
 
 void CEditView::RemoveFront(int bytes) {

@@ -126,6 +126,10 @@ public:
     // Removes exactly the first `bytes` bytes without undo; when the cut falls
     // inside a double-byte character its remaining byte shows on its own.
     void RemoveFront(int bytes);
+    // RemoveFront(bytes), then AppendBytes(text), as a pane that follows a
+    // stream does it: the widget hears of the new size and repaints once, after
+    // both (with the size between them the scroll bar would be drawn twice).
+    void RemoveFrontAndAppend(int bytes, std::string_view text);
     // SetWindowText for the display sinks: not announced as an outside
     // replacement (windowTextReplaced), so the sink keeps what it has pending.
     // caretAtEnd: the caret goes after the last character instead of before
