@@ -9,6 +9,8 @@
 //   idle_cpu_percent          both line-monitor threads on idle ports for 5 s
 //   rx_memory_bytes_per_byte  growth of resident memory per received byte over
 //                             64 MiB received
+//   history_bytes_after_1GiB  growth of resident memory from 10 MiB received
+//                             to 1 GiB received (the history kept for the pane)
 // and two figures of the machine itself, to read the others against:
 //   baseline_copy_MBps        a plain poll/read/write loop copying between the
 //                             same two pty pairs, passes of at most 10000 bytes
@@ -281,6 +283,13 @@ int main() {
     const long residentAfter = ResidentBytes();
     main.ClearRxText();
 
+    // The history held after a long reception: 10 MiB first, then up to 1 GiB.
+    ReceiveRun(a, receiveSink, 10u << 20);
+    const long residentAfter10MiB = ResidentBytes();
+    ReceiveRun(a, receiveSink, (1u << 30) - (10u << 20));
+    const long residentAfter1GiB = ResidentBytes();
+    main.ClearRxText();
+
     constexpr std::size_t kRxBytes = 256u << 20;
     const double rxSeconds = ReceiveRun(a, receiveSink, kRxBytes);
     main.ClearRxText();
@@ -329,6 +338,7 @@ int main() {
     std::printf("idle_cpu_percent: %.3f %%\n", idlePercent);
     std::printf("rx_memory_bytes_per_byte: %.3f bytes/byte\n",
                 static_cast<double>(residentAfter - residentBefore) / kMemoryBytes);
+    std::printf("history_bytes_after_1GiB: %ld bytes\n", residentAfter1GiB - residentAfter10MiB);
     std::printf("baseline_copy_MBps: %.1f MB/s\n", kForwardBytes / baselineCopySeconds / 1e6);
     std::printf("baseline_idle_cpu_percent: %.3f %%\n", baselineIdlePercent);
     return 0;

@@ -9,7 +9,7 @@ packages=(
     libpulse-dev libtelnet-dev libudev-dev libx11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipafont-gothic xdg-utils
-    xvfb xauth x11-utils imagemagick socat ser2net
+    xvfb xauth x11-utils imagemagick socat ser2net libxcb-damage0-dev
 )
 
 missing=()

@@ -199,6 +199,7 @@ void CommandTable::UpdateAll() {
     if (m_updating || m_suspended)
         return;
     m_updating = true;
+    m_sinceUpdate.start();
     for (int id : CommandIds())
         UpdateCommand(id);
     m_updating = false;
@@ -223,8 +224,16 @@ void CommandTable::WatchMenu(QMenu* menu) {
 }
 
 void CommandTable::RequestIdleUpdate() {
-    if (!m_idleTimer.isActive())
-        m_idleTimer.start();
+    const qint64 since = m_sinceUpdate.isValid() ? m_sinceUpdate.elapsed() : kMinGapMs;
+    const int wait = static_cast<int>(std::max<qint64>(0, kMinGapMs - since));
+    if (m_idleTimer.isActive() && m_idleTimer.remainingTime() <= wait)
+        return;
+    m_idleTimer.start(wait);
+}
+
+void CommandTable::RequestPromptUpdate() {
+    if (!m_idleTimer.isActive() || m_idleTimer.remainingTime() > 0)
+        m_idleTimer.start(0);
 }
 
 void CommandTable::ApplyState(QAction* action, const CmdUI& ui, bool decided) {
@@ -251,11 +260,11 @@ void CommandTable::OnFocusChanged(QWidget* now) {
     }
 }
 
-bool CommandTable::ArmsIdleUpdate(int eventType) {
+int CommandTable::ArmsIdleUpdate(int eventType) {
     // The events after which the framework refreshed its command states: the
-    // operator's input, focus and activation changes, and calls posted from
-    // workers or other code. Paint, timer and layout events are left out, so
-    // a refresh never triggers the next one.
+    // operator's input, focus and activation changes (promptly), and calls
+    // posted from workers or other code (coalesced). Paint, timer and layout
+    // events are left out, so a refresh never triggers the next one.
     switch (eventType) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -270,16 +279,22 @@ bool CommandTable::ArmsIdleUpdate(int eventType) {
     case QEvent::WindowDeactivate:
     case QEvent::InputMethod:
     case QEvent::Drop:
+        return 2;
     case QEvent::MetaCall:
-        return true;
+        return 1;
     default:
-        return eventType >= QEvent::User && eventType <= QEvent::MaxUser;
+        return eventType >= QEvent::User && eventType <= QEvent::MaxUser ? 1 : 0;
     }
 }
 
 bool CommandTable::eventFilter(QObject* watched, QEvent* event) {
-    if (!m_updating && !m_suspended && ArmsIdleUpdate(event->type()))
-        RequestIdleUpdate();
+    if (!m_updating && !m_suspended) {
+        const int arms = ArmsIdleUpdate(event->type());
+        if (arms == 2)
+            RequestPromptUpdate();
+        else if (arms == 1)
+            RequestIdleUpdate();
+    }
     return QObject::eventFilter(watched, event);
 }
 

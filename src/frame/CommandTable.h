@@ -11,7 +11,11 @@
 // States are refreshed as the framework always did: when the event loop goes
 // idle after an input event, a posted call or RequestIdleUpdate() (a zero-time
 // single-shot timer, never a running one), and for the items of a menu right
-// before it opens. Execute() refuses a command whose state is disabled, as a
+// before it opens. What the operator does is answered at the next idle time;
+// what happens by itself (posted calls, text a worker appends) is coalesced:
+// such a refresh comes no sooner than kMinGapMs after the previous one, so a
+// line that keeps data flowing costs a few refreshes a second, not one per
+// update. Execute() refuses a command whose state is disabled, as a
 // disabled menu item or button cannot be chosen either; nothing here fails in
 // any other way.
 //
@@ -21,6 +25,7 @@
 #include "ui/CmdUI.h"
 #include "ui/CommandTarget.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -88,10 +93,20 @@ public:
     void UpdateMenu(QMenu* menu);
     // Refreshes the menu's items every time before it opens.
     void WatchMenu(QMenu* menu);
-    // Refresh all states once the event loop is idle again.
+    // The shortest time between two refreshes that nothing the operator did asked for.
+    static constexpr int kMinGapMs = 250;
+
+    // Refresh all states once the event loop is idle again, but no sooner than
+    // kMinGapMs after the last refresh.
     void RequestIdleUpdate();
+    // Refresh all states as soon as the event loop is idle (operator's input).
+    void RequestPromptUpdate();
     // True while a refresh waits for the event loop to go idle.
     bool IsIdleUpdatePending() const { return m_idleTimer.isActive(); }
+    // How long until that refresh, in ms (-1: none pending).
+    int IdleUpdateDelayMs() const {
+        return m_idleTimer.isActive() ? m_idleTimer.remainingTime() : -1;
+    }
 
     // While suspended no command runs and no state is refreshed (used while
     // the main window is closing and its parts go away).
@@ -113,7 +128,8 @@ private:
 
     void ApplyState(QAction* action, const CmdUI& ui, bool decided);
     void OnFocusChanged(QWidget* now);
-    static bool ArmsIdleUpdate(int eventType);
+    // 0: not at all, 1: coalesced (RequestIdleUpdate), 2: prompt.
+    static int ArmsIdleUpdate(int eventType);
 
     std::map<int, QAction*> m_actions;
     std::vector<ViewEntry> m_views;
@@ -122,6 +138,7 @@ private:
     CommandTarget* m_frame = nullptr;
     CommandTarget* m_app = nullptr;
     QTimer m_idleTimer;
+    QElapsedTimer m_sinceUpdate; // since the last UpdateAll (invalid: never)
     bool m_updating = false;
     bool m_suspended = false;
 };

@@ -107,12 +107,20 @@ WORD GetMainComNo() {
 }
 void SetMainComNo(WORD n) {
     g_wMainComNo = n;
+    PortChangeWakeups().SignalAll();
 }
 WORD GetSubComNo() {
     return g_wSubComNo;
 }
 void SetSubComNo(WORD n) {
     g_wSubComNo = n;
+    PortChangeWakeups().SignalAll();
+}
+CWakeupList& PortChangeWakeups() {
+    // Never destroyed: ports closed by the table's destruction at exit still
+    // signal it.
+    static CWakeupList* wakeups = new CWakeupList;
+    return *wakeups;
 }
 std::atomic<WORD>& GetMainComNoPtr() {
     return g_wMainComNo;
@@ -296,6 +304,7 @@ BOOL CComPort::Open(WORD n) {
     // Settings the device rejects do not fail the open; LastError tells why.
     SetState();
     SetTimeouts();
+    PortChangeWakeups().SignalAll();
     return 1;
 }
 
@@ -321,8 +330,11 @@ BOOL CComPort::Close() {
     if (!closed) {
         return 0;
     }
-    std::lock_guard lock(m_mutex);
-    m_hCom.reset();
+    {
+        std::lock_guard lock(m_mutex);
+        m_hCom.reset();
+    }
+    PortChangeWakeups().SignalAll();
     return 1;
 }
 
@@ -549,13 +561,32 @@ BOOL CComPort::Read(PortDevice& device, void* p, size_t n, size_t* pDone) {
     return ok ? 1 : 0;
 }
 
-bool CComPort::WaitForData(int ms) {
+BOOL CComPort::ReadWaiting(void* p, size_t n, size_t* pDone) {
+    *pDone = 0;
     std::shared_ptr<PortDevice> device = Device();
     if (!device) {
-        SleepMs(ms);
+        SetLastError(MakeCallerError("read: port not open"));
+        return 0;
+    }
+    PortError error;
+    if (!device->ReadWaiting(p, n, *pDone, error)) {
+        SetLastError(error);
+        return 0;
+    }
+    return 1;
+}
+
+bool CComPort::WaitForData(int ms, int wakeFd) {
+    std::shared_ptr<PortDevice> device = Device();
+    if (!device) {
+        if (wakeFd < 0) {
+            SleepMs(ms);
+        } else {
+            WaitForWakeup(wakeFd, ms);
+        }
         return false;
     }
-    if (device->WaitReadable(ms)) {
+    if (device->WaitReadable(ms, wakeFd)) {
         return true;
     }
     // A receiver that only waits must notice a device that went away too.

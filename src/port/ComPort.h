@@ -30,6 +30,7 @@
 // never be opened (its Open fails with the same messages as a missing device),
 // so no lookup ever reaches memory outside the table.
 
+#include "base/WakeupList.h"
 #include "base/WinTypes.h"
 #include "port/CommRecords.h"
 #include "port/PortError.h"
@@ -82,10 +83,16 @@ public:
     BOOL WriteBlock(const void* p, size_t n, size_t* pDone = nullptr);
     BOOL ReadBlock(void* p, size_t n, size_t* pDone = nullptr);
 
-    // Waits at most ms for received data without using the processor: true at
-    // once when data is waiting. A closed or hung-up port sleeps ms and returns
-    // false, so a polling loop never spins.
-    bool WaitForData(int ms);
+    // Reads what is waiting now, at most n bytes, without waiting for more
+    // (*pDone 0 when nothing is). No message box: a closed port fails quietly.
+    BOOL ReadWaiting(void* p, size_t n, size_t* pDone);
+
+    // Waits at most ms (ms < 0: without time-out) for received data without
+    // using the processor: true at once when data is waiting. Returns false as
+    // soon as wakeFd (-1: none) is readable, leaving it to the caller to drain.
+    // A closed or hung-up port waits on wakeFd alone and returns false, so a
+    // polling loop never spins.
+    bool WaitForData(int ms, int wakeFd = -1);
 
     BOOL SetRts(BOOL on);
     BOOL GetRts() const { return m_bRts; }
@@ -171,6 +178,9 @@ WORD GetMainComNo();
 void SetMainComNo(WORD n);
 WORD GetSubComNo();
 void SetSubComNo(WORD n);
+// Woken whenever a port number changes or a port of the table opens or
+// closes: a worker waiting on a port it looks up by number adds its wake-up.
+CWakeupList& PortChangeWakeups();
 // References to the two numbers, handed to the workers.
 std::atomic<WORD>& GetMainComNoPtr();
 std::atomic<WORD>& GetSubComNoPtr();

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <poll.h>
 #include <set>
 #include <string>
-#include <thread>
 
 namespace ruvo {
 
@@ -142,6 +142,7 @@ bool LoopDevice::Write(const void* p, size_t n, size_t& done, PortError& error) 
         m_buffer.insert(m_buffer.end(), bytes + done, bytes + done + put);
         done += put;
         m_changed.notify_all();
+        m_arrived.Signal();
     }
     return true;
 }
@@ -210,15 +211,40 @@ bool LoopDevice::GetModemStatus(DWORD& bits, PortError& error) {
     return true;
 }
 
-bool LoopDevice::WaitReadable(int ms) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms > 0 ? ms : 0);
-    std::unique_lock lock(m_mutex);
+bool LoopDevice::ReadWaiting(void* p, size_t n, size_t& done, PortError& error) {
+    done = 0;
+    std::lock_guard reader(m_readMutex);
+    std::lock_guard lock(m_mutex);
     if (m_closed) {
-        lock.unlock();
-        std::this_thread::sleep_until(deadline);
+        return ClosedError(error);
+    }
+    done = std::min(n, m_buffer.size());
+    std::copy_n(m_buffer.begin(), done, static_cast<std::uint8_t*>(p));
+    m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(done));
+    if (done > 0) {
+        m_changed.notify_all(); // room for a writer held by flow control
+    }
+    return true;
+}
+
+bool LoopDevice::WaitReadable(int ms, int wakeFd) {
+    bool closed = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_closed && !m_buffer.empty()) {
+            return true;
+        }
+        closed = m_closed;
+        m_arrived.Drain(); // under the lock: a later arrival signals again
+    }
+    if (closed) {
+        WaitForWakeup(wakeFd, ms);
         return false;
     }
-    m_changed.wait_until(lock, deadline, [this] { return m_closed || !m_buffer.empty(); });
+    pollfd fds[2] = {{m_arrived.Fd(), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    while (::poll(fds, 2, ms) < 0 && errno == EINTR) {
+    }
+    std::lock_guard lock(m_mutex);
     return !m_closed && !m_buffer.empty();
 }
 
@@ -231,6 +257,7 @@ bool LoopDevice::Close(PortError&) {
         m_closed = true;
         m_buffer.clear();
         m_changed.notify_all();
+        m_arrived.Signal();
     }
     OpenPlugs& plugs = Plugs();
     std::lock_guard lock(plugs.mutex);

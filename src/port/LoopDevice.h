@@ -13,8 +13,10 @@
 //
 // One open per COM number at a time, like an exclusive device. Reads follow
 // the COMMTIMEOUTS rules (ReadTimer) on a condition variable; Close wakes and
-// fails every blocked call.
+// fails every blocked call. WaitReadable polls a descriptor that every arrival
+// (and Close) signals, so it can sleep beside a caller's wake-up.
 
+#include "base/Wakeup.h"
 #include "port/PortDevice.h"
 #include "port/WriteTimer.h"
 
@@ -41,7 +43,8 @@ public:
     bool Purge(PurgeWhich which, PortError& error) override;
     bool SetLine(ModemLine line, bool on, PortError& error) override;
     bool GetModemStatus(DWORD& bits, PortError& error) override;
-    bool WaitReadable(int ms) override;
+    bool ReadWaiting(void* p, size_t n, size_t& done, PortError& error) override;
+    bool WaitReadable(int ms, int wakeFd) override;
     bool Close(PortError& error) override;
 
 private:
@@ -56,6 +59,7 @@ private:
     const WORD m_comNo;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed; // data, line or closed
+    CWakeup m_arrived;                 // data arrived or closed, for WaitReadable
     std::mutex m_readMutex;
     std::mutex m_writeMutex;
     std::deque<std::uint8_t> m_buffer;

@@ -159,6 +159,7 @@ void NetworkDevice::HangUp(const std::string& reason) {
         m_hangUpReason = reason;
     }
     m_changed.notify_all();
+    m_arrived.Signal();
 }
 
 // ---- the I/O thread ----
@@ -250,6 +251,7 @@ void NetworkDevice::SendToSocket() {
 void NetworkDevice::OnData(const char* bytes, size_t n) {
     m_received.append(bytes, n);
     m_changed.notify_all();
+    m_arrived.Signal();
 }
 
 void NetworkDevice::OnSend(const char* bytes, size_t n) {
@@ -540,19 +542,45 @@ bool NetworkDevice::Write(const void* p, size_t n, size_t& done, PortError& erro
     return true;
 }
 
-bool NetworkDevice::WaitReadable(int ms) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms > 0 ? ms : 0);
+bool NetworkDevice::ReadWaiting(void* p, size_t n, size_t& done, PortError& error) {
+    done = 0;
     Call call(*this);
-    if (!call.Ok()) {
-        // Close is under way; hold the caller back for the bound only.
-        std::this_thread::sleep_until(deadline);
+    if (!Usable(call, error)) {
         return false;
     }
-    std::unique_lock lock(m_mutex);
-    // A gone port must not look readable, nor let a polling loop spin.
-    m_changed.wait_until(lock, deadline,
-                         [this] { return (!m_received.empty() && !m_hungUp) || m_closing; });
-    return !m_received.empty() && !m_hungUp && !m_closing;
+    std::lock_guard reader(m_readMutex);
+    std::lock_guard lock(m_mutex);
+    const bool wasFull = m_received.size() >= kReceiveLimit;
+    done = std::min(n, m_received.size());
+    std::memcpy(p, m_received.data(), done);
+    m_received.erase(0, done);
+    if (wasFull && m_received.size() < kReceiveLimit) {
+        Wake();
+    }
+    return true;
+}
+
+bool NetworkDevice::WaitReadable(int ms, int wakeFd) {
+    Call call(*this);
+    bool gone = !call.Ok();
+    {
+        std::lock_guard lock(m_mutex);
+        if (!gone && !m_hungUp && !m_received.empty()) {
+            return true;
+        }
+        gone = gone || m_hungUp;
+        m_arrived.Drain(); // under the lock: a later arrival signals again
+    }
+    if (gone) {
+        // A gone port must not look readable, nor let a polling loop spin.
+        WaitForWakeup(wakeFd, ms);
+        return false;
+    }
+    pollfd fds[2] = {{m_arrived.Fd(), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    while (::poll(fds, 2, ms) < 0 && errno == EINTR) {
+    }
+    std::lock_guard lock(m_mutex);
+    return !m_hungUp && !m_closing && !m_received.empty();
 }
 
 bool NetworkDevice::Gone() const {
@@ -567,6 +595,7 @@ bool NetworkDevice::Close(PortError&) {
     }
     m_closing = true;
     m_changed.notify_all();
+    m_arrived.Signal();
     Wake();
     m_changed.wait(lock, [this] { return m_active == 0; });
     lock.unlock();

@@ -22,6 +22,7 @@
 //
 // One open per server port within the program, as for a device.
 
+#include "base/Wakeup.h"
 #include "port/PortDevice.h"
 #include "port/RemoteUrl.h"
 
@@ -58,7 +59,8 @@ public:
     bool Purge(PurgeWhich which, PortError& error) override;
     bool SetLine(ModemLine line, bool on, PortError& error) override;
     bool GetModemStatus(DWORD& bits, PortError& error) override;
-    bool WaitReadable(int ms) override;
+    bool ReadWaiting(void* p, size_t n, size_t& done, PortError& error) override;
+    bool WaitReadable(int ms, int wakeFd) override;
     bool Gone() const override;
     bool Close(PortError& error) override;
 
@@ -116,6 +118,7 @@ private:
     std::mutex m_writeMutex;  // one writer at a time: blocks never interleave
     std::mutex m_configMutex; // one configuration exchange at a time
     std::thread m_io;
+    CWakeup m_arrived; // data arrived, the connection dropped or the port closed
 };
 
 // Opens a remote port by its port map name (RemoteUrl::LooksRemote); a

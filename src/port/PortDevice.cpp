@@ -4,6 +4,9 @@
 #include "port/NetworkDevice.h"
 #include "port/PosixSerialDevice.h"
 
+#include <cerrno>
+#include <poll.h>
+
 namespace ruvo {
 
 bool ValidateDcb(const DCB& dcb, PortError& error) {
@@ -47,6 +50,15 @@ bool ValidateDcb(const DCB& dcb, PortError& error) {
         return false;
     }
     return true;
+}
+
+void WaitForWakeup(int wakeFd, int ms) {
+    if (wakeFd < 0 && ms < 0) {
+        return; // nothing could ever end the wait
+    }
+    pollfd fd{wakeFd, POLLIN, 0};
+    while (::poll(&fd, 1, ms) < 0 && errno == EINTR) {
+    }
 }
 
 std::unique_ptr<PortDevice> OpenPortDevice(const std::string& path, WORD comNo, PortError& error) {

@@ -7,8 +7,8 @@
 // calls blocked in Read, Write and WaitReadable (they fail), waits for them to
 // leave and only then releases the device, so no thread ever works on a
 // released descriptor. A device that has gone away (hang-up, EIO) fails every
-// later call; WaitReadable then sleeps its bound and returns false, so a
-// polling loop never spins.
+// later call; WaitReadable then waits its bound (or for the wake-up) and
+// returns false, so a polling loop never spins.
 //
 // Failures return false and fill the PortError argument.
 
@@ -45,9 +45,15 @@ public:
     virtual bool SetLine(ModemLine line, bool on, PortError& error) = 0;
     // MS_CTS_ON | MS_DSR_ON | MS_RING_ON | MS_RLSD_ON.
     virtual bool GetModemStatus(DWORD& bits, PortError& error) = 0;
-    // True as soon as data is waiting (at once if some is), false after ms
-    // without data; a closed or hung-up device sleeps ms and returns false.
-    virtual bool WaitReadable(int ms) = 0;
+    // Reads what is waiting now, up to n bytes, without waiting for more: one
+    // look at the device where a count and a read would be two. *done 0 with
+    // success when nothing is waiting.
+    virtual bool ReadWaiting(void* p, size_t n, size_t& done, PortError& error) = 0;
+    // True as soon as data is waiting (at once if some is); false after ms
+    // without data (ms < 0: no time-out) or as soon as wakeFd (-1: none)
+    // is readable, which is left for the caller to drain. A closed or hung-up
+    // device waits on wakeFd alone and returns false.
+    virtual bool WaitReadable(int ms, int wakeFd) = 0;
     // True once the device has gone away (hang-up, EIO, a dropped connection):
     // every later call fails. Lets a caller that only waits notice it.
     virtual bool Gone() const { return false; }
@@ -59,6 +65,11 @@ public:
 // its own for COM number comNo (one open per number at a time);
 // "tcp://host:port" and "rfc2217://host:port" a serial server's port; anything
 // else is a tty device path. nullptr on failure, with error filled.
+std::unique_ptr<PortDevice> OpenPortDevice(const std::string& path, WORD comNo, PortError& error);
+
+// Waits until wakeFd is readable or ms have passed (ms < 0: no time-out), for
+// the devices that have nothing to wait on.
+void WaitForWakeup(int wakeFd, int ms);
 std::unique_ptr<PortDevice> OpenPortDevice(const std::string& path, WORD comNo, PortError& error);
 
 // Checks the DCB fields against what the back ends can apply: ranges, the

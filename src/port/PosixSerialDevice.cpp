@@ -148,12 +148,12 @@ PortError PosixSerialDevice::Fail(int err, const char* what) {
     return MakeOsError(err, m_path + ": " + what);
 }
 
-void PosixSerialDevice::SleepUnlessClosed(int ms) const {
-    if (ms <= 0) {
+void PosixSerialDevice::SleepUnlessClosed(int ms, int wakeFd) const {
+    if (ms == 0 || (ms < 0 && wakeFd < 0)) {
         return;
     }
-    pollfd wake{m_wakeFd, POLLIN, 0};
-    ::poll(&wake, 1, ms);
+    pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    ::poll(fds, 2, ms);
 }
 
 bool PosixSerialDevice::ReadErrorCounts(ErrorCounts& counts) const {
@@ -400,21 +400,54 @@ bool PosixSerialDevice::GetModemStatus(DWORD& bits, PortError& error) {
     return true;
 }
 
-bool PosixSerialDevice::WaitReadable(int ms) {
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms > 0 ? ms : 0);
+bool PosixSerialDevice::ReadWaiting(void* p, size_t n, size_t& done, PortError& error) {
+    done = 0;
+    Call call(*this);
+    if (!Usable(call, error)) {
+        return false;
+    }
+    std::lock_guard reader(m_readMutex);
+    for (;;) {
+        const ssize_t r = n == 0 ? 0 : ::read(m_fd, p, n);
+        if (r > 0) {
+            done = static_cast<size_t>(r);
+            return true;
+        }
+        if (r == 0) {
+            if (n == 0) {
+                return true;
+            }
+            error = Fail(EIO, "reading (hang-up)");
+            return false;
+        }
+        if (errno == EAGAIN) {
+            return true;
+        }
+        if (errno != EINTR) {
+            error = Fail(errno, "reading");
+            return false;
+        }
+    }
+}
+
+bool PosixSerialDevice::WaitReadable(int ms, int wakeFd) {
+    const bool bounded = ms >= 0;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(bounded ? ms : 0);
+    auto left = [&] { return bounded ? RemainingMs(deadline) : -1; };
     Call call(*this);
     if (!call.Ok()) {
-        // Close is under way; the wake fd is still open until we leave, but
-        // the caller only needs to be held back for the bound.
-        std::this_thread::sleep_until(deadline);
+        // Close is under way: nothing to wait on but the caller's wake-up.
+        WaitForWakeup(wakeFd, ms);
         return false;
     }
     if (m_hungUp) {
-        SleepUnlessClosed(RemainingMs(deadline));
+        SleepUnlessClosed(left(), wakeFd);
         return false;
     }
-    pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-    const int r = ::poll(fds, 2, ms > 0 ? ms : 0);
+    pollfd fds[3] = {{m_fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    int r = 0;
+    while ((r = ::poll(fds, 3, left())) < 0 && errno == EINTR) {
+    }
     if (r <= 0 || fds[1].revents != 0) {
         return false;
     }
@@ -426,7 +459,9 @@ bool PosixSerialDevice::WaitReadable(int ms) {
             return true;
         }
         m_hungUp = true;
-        SleepUnlessClosed(RemainingMs(deadline));
+        if (fds[2].revents == 0) {
+            SleepUnlessClosed(left(), wakeFd);
+        }
         return false;
     }
     return (fds[0].revents & POLLIN) != 0;

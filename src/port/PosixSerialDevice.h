@@ -12,7 +12,7 @@
 // at once. Reads end by the COMMTIMEOUTS rules (ReadTimer); writes wait without
 // bound unless write time-outs are set. A hang-up (EIO, end of file, POLLHUP
 // without data) marks the device gone: every later call fails with EIO and
-// WaitReadable sleeps its bound.
+// WaitReadable waits on the caller's wake-up alone.
 //
 // Modem-line calls on a device without modem lines (pseudo-terminals) fail with
 // an Unsupported error; Apply ignores that for the DTR/RTS levels it sets, since
@@ -43,7 +43,8 @@ public:
     bool Purge(PurgeWhich which, PortError& error) override;
     bool SetLine(ModemLine line, bool on, PortError& error) override;
     bool GetModemStatus(DWORD& bits, PortError& error) override;
-    bool WaitReadable(int ms) override;
+    bool ReadWaiting(void* p, size_t n, size_t& done, PortError& error) override;
+    bool WaitReadable(int ms, int wakeFd) override;
     bool Gone() const override { return m_hungUp; }
     bool Close(PortError& error) override;
 
@@ -59,7 +60,7 @@ private:
     void Leave();
     bool Usable(const Call& call, PortError& error) const;
     PortError Fail(int err, const char* what);
-    void SleepUnlessClosed(int ms) const;
+    void SleepUnlessClosed(int ms, int wakeFd = -1) const;
     void DrainOutput() const;
     bool ReadErrorCounts(ErrorCounts& counts) const;
 

@@ -1,13 +1,27 @@
 #include "receive/CommChannel.h"
 
+#include "port/ComPort.h"
 #include "receive/CommThread.h"
 #include "receive/DisplayConvert.h"
 
 namespace ruvo {
 
+CCommChannel::CCommChannel() : CCommChannel(COMM_TEXT_LIMIT) {}
+
+CCommChannel::CCommChannel(std::size_t textLimit) : m_rxTexts(textLimit) {
+    PortChangeWakeups().Add(&m_wakeup);
+}
+
+CCommChannel::~CCommChannel() {
+    PortChangeWakeups().Remove(&m_wakeup);
+}
+
 void CCommChannel::SetRun(BOOL run) {
-    std::lock_guard lock(m_runLock);
-    m_bRun = run;
+    {
+        std::lock_guard lock(m_runLock);
+        m_bRun = run;
+    }
+    m_wakeup.Signal();
 }
 
 BOOL CCommChannel::GetRun() const {
@@ -38,8 +52,11 @@ void CCommChannel::WaitCommThread() {
 }
 
 void CCommChannel::SetRxMode(WORD mode) {
-    std::lock_guard lock(m_rxModeLock);
-    m_wRxMode = mode;
+    {
+        std::lock_guard lock(m_rxModeLock);
+        m_wRxMode = mode;
+    }
+    m_wakeup.Signal();
 }
 
 WORD CCommChannel::GetRxMode() const {
@@ -48,8 +65,11 @@ WORD CCommChannel::GetRxMode() const {
 }
 
 void CCommChannel::SetDispMode(WORD mode) {
-    std::lock_guard lock(m_dispModeLock);
-    m_wDispMode = mode;
+    {
+        std::lock_guard lock(m_dispModeLock);
+        m_wDispMode = mode;
+    }
+    m_wakeup.Signal();
 }
 
 WORD CCommChannel::GetDispMode() const {
@@ -58,8 +78,11 @@ WORD CCommChannel::GetDispMode() const {
 }
 
 void CCommChannel::SetDispStop(BOOL stop) {
-    std::lock_guard lock(m_dispStopLock);
-    m_bDispStop = stop;
+    {
+        std::lock_guard lock(m_dispStopLock);
+        m_bDispStop = stop;
+    }
+    m_wakeup.Signal();
 }
 
 BOOL CCommChannel::GetDispStop() const {
@@ -68,17 +91,21 @@ BOOL CCommChannel::GetDispStop() const {
 }
 
 void CCommChannel::ClearRxText() {
-    std::lock_guard lock(m_textLock);
-    // The received bytes, their copy, the selection, then the forms: the forms
-    // and the copy live in m_rxTexts together with the bytes.
-    m_rxTexts.Clear();
-    m_strSelHex.clear();
-    m_strSelHex.shrink_to_fit();
+    {
+        std::lock_guard lock(m_textLock);
+        // The received bytes, their copy, the selection, then the forms: the
+        // forms and the copy live in m_rxTexts together with the bytes.
+        m_rxTexts.Clear();
+        m_strSelHex.clear();
+        m_strSelHex.shrink_to_fit();
+    }
+    m_wakeup.Signal();
 }
 
 std::string CCommChannel::GetRxData() const {
     std::lock_guard lock(m_textLock);
-    return m_rxTexts.Data().Range(0, m_rxTexts.Data().Size());
+    const CRxBytes& data = m_rxTexts.Data();
+    return data.Range(data.First(), data.Size());
 }
 
 std::size_t CCommChannel::GetRxDataSize() const {
@@ -93,7 +120,7 @@ std::string CCommChannel::GetRxDataRange(std::size_t first, std::size_t count) c
 
 std::string CCommChannel::GetRxDataCopy() const {
     std::lock_guard lock(m_textLock);
-    return m_rxTexts.CopyRange(0, m_rxTexts.CopySize());
+    return m_rxTexts.CopyRange(m_rxTexts.Data().First(), m_rxTexts.CopySize());
 }
 
 std::string CCommChannel::GetDispText(WORD dispMode) const {
@@ -131,6 +158,9 @@ bool CCommChannel::SetSelHexFromRxData(std::size_t start, std::size_t end) {
     }
     if (start >= end) {
         return true;
+    }
+    if (start < m_rxTexts.Data().First()) {
+        return false;
     }
     m_strSelHex.reserve((end - start) * 3);
     m_rxTexts.Data().ForEachPiece(start, end - start, [this](const BYTE* data, std::size_t n) {
@@ -184,16 +214,8 @@ RxFormTail CCommChannel::GetDispTextTail(WORD dispMode, std::size_t limit) const
 RxTestFrame CCommChannel::GetTestFrame(std::size_t copyTailLimit) const {
     RxTestFrame frame;
     std::lock_guard lock(m_textLock);
-    const CRxBytes& data = m_rxTexts.Data();
-    frame.dataSize = data.Size();
-    if (!data.Empty()) {
-        const BYTE first = data.At(0);
-        data.ForEachPiece(0, data.Size(), [&frame, first](const BYTE* piece, std::size_t n) {
-            frame.sameBytes =
-                frame.sameBytes && piece[0] == first &&
-                IsSameByteFrame(std::string_view(reinterpret_cast<const char*>(piece), n));
-        });
-    }
+    frame.dataSize = m_rxTexts.Data().Size();
+    frame.sameBytes = m_rxTexts.SameBytes();
     frame.copySize = m_rxTexts.CopySize();
     const std::size_t tail = std::min(copyTailLimit, frame.copySize);
     frame.copyTail = m_rxTexts.CopyRange(frame.copySize - tail, tail);

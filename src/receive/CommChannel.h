@@ -14,13 +14,23 @@
 // Texts. The received bytes (m_strRxData) are kept once; their copy
 // (m_strRxDataCopy) is a prefix of them and kept as a length; the four display
 // forms (m_strDispHex, m_strDispChar, m_strDispText, m_strDispText2) are
-// derived from the bytes when asked for (CRxTexts). Readers get copies of what
-// they ask for, taken under the text lock.
+// derived from the bytes when asked for (CRxTexts). Only the newest bytes that
+// a pane of the channel's text limit can still show or use are kept (see
+// RxTexts.h); sizes, lengths and indexes still count everything since the last
+// clear. Readers get copies of what they ask for, taken under the text lock.
+//
+// Waking. The communication thread sleeps in poll on its port and on the
+// channel's wake-up (WakeFd), with no time-out. Every setter it must react to
+// (run flag, reception mode, display mode, display stop, clear) signals the
+// wake-up after the change; the port numbers and a port's open and close
+// signal it through PortChangeWakeups. So the thread reacts at once and does
+// not wake while nothing changes.
 //
 // Threads. The four thread records belong to the UI thread: only it starts
 // threads and waits for them. The starters of the communication thread are in
 // CommThread.cpp. Nothing here fails.
 
+#include "base/Wakeup.h"
 #include "base/WinTypes.h"
 #include "base/WorkerThread.h"
 #include "receive/DispMode.h"
@@ -47,7 +57,10 @@ struct RxTestFrame {
 
 class CCommChannel {
 public:
-    CCommChannel() = default;
+    CCommChannel(); // for panes of COMM_TEXT_LIMIT bytes
+    // For panes that keep at most textLimit bytes: what is kept follows it.
+    explicit CCommChannel(std::size_t textLimit);
+    ~CCommChannel();
     CCommChannel(const CCommChannel&) = delete;
     CCommChannel& operator=(const CCommChannel&) = delete;
 
@@ -70,14 +83,19 @@ public:
     // Empties, in this order, the received bytes, their copy, the HEX selection
     // and the four display forms.
     void ClearRxText();
+    // The received bytes still kept: the newest ones, all of them while fewer
+    // than the limit's worth have arrived since the last clear.
     std::string GetRxData() const;
+    // All bytes received since the last clear, the ones given up included.
     std::size_t GetRxDataSize() const;
-    // Bytes first .. first + count - 1 of the received data (cut at its end).
+    // Bytes first .. first + count - 1 of the received data (cut to the kept ones).
     std::string GetRxDataRange(std::size_t first, std::size_t count) const;
+    // The kept end of the copy, as GetRxData.
     std::string GetRxDataCopy() const;
-    // The whole accumulated text of a display form, derived from the bytes
-    // (empty for an unknown mode). Costs time and memory in proportion to the
-    // history; the lock is held only while the bytes are copied.
+    // The accumulated text of a display form derived from the kept bytes: its
+    // end, at least what a pane can show (the whole form while nothing has been
+    // given up); empty for an unknown mode. The lock is held only while the
+    // bytes are copied.
     std::string GetDispText(WORD dispMode) const;
     std::size_t GetDispTextLength(WORD dispMode) const;
     std::string GetSelHex() const;
@@ -85,6 +103,9 @@ public:
     // The HEX display's filling of m_strSelHex: empties it; if the received
     // data holds fewer than end bytes returns false; otherwise appends "%02x "
     // for every byte from start up to, not including, end and returns true.
+    // A range reaching back to bytes already given up (no selection in a pane
+    // maps there) also returns false: those bytes are not received data any
+    // pane shows.
     bool SetSelHexFromRxData(std::size_t start, std::size_t end);
 
     // ---- counters, under the counter lock ----
@@ -93,6 +114,9 @@ public:
     long GetTestNG() const;
 
     // ---- used by the communication thread ----
+    // Readable from the first change after the last DrainWakeup (see above).
+    int WakeFd() const { return m_wakeup.Fd(); }
+    void DrainWakeup() const { m_wakeup.Drain(); }
     // Normal reception of one block: appends the bytes to the received data and
     // to the four forms, then refreshes the copy.
     void AppendRxBlock(const BYTE* data, std::size_t n);
@@ -153,6 +177,7 @@ private:
     mutable std::mutex m_textLock;
     mutable std::mutex m_counterLock;
     mutable std::mutex m_dispStopLock;
+    CWakeup m_wakeup;
 };
 
 CCommChannel& GetMainChannel();

@@ -72,15 +72,26 @@ void CCommReceiver::ShowVerdict() {
                                      "Total= %9ld,    OK= %9ld,    NG= %9ld,   DataSize= %5ld\r\n",
                                      total, total - ng, ng, static_cast<long>(frame.dataSize));
     std::string text(line, static_cast<std::size_t>(length));
-    text += frame.copyTail;
-    // The whole verdict is the line and the full copy; keep the end that fits.
-    const std::size_t wholeSize = static_cast<std::size_t>(length) + frame.copySize;
-    if (text.size() > m_limit) {
+    // The whole verdict is the line and the full copy. When it does not fit,
+    // the line stays and the oldest data bytes go; the pane then starts where
+    // the shown data starts, so its positions still name the same bytes. A
+    // limit too small for the line alone keeps the end that fits.
+    const std::size_t lineSize = text.size();
+    std::size_t firstPos = 0;
+    if (lineSize + frame.copyTail.size() <= m_limit) {
+        text += frame.copyTail;
+    } else if (lineSize <= m_limit) {
+        const std::size_t shown = m_limit - lineSize;
+        text.append(frame.copyTail, frame.copyTail.size() - shown, shown);
+        firstPos = frame.copySize - shown;
+    } else {
+        text += frame.copyTail;
+        firstPos = lineSize + frame.copySize - m_limit;
         text.erase(0, text.size() - m_limit);
     }
     ForgetPane();
     if (DisplaySink* sink = Sink()) {
-        sink->ReplaceTextFrom(text, wholeSize - text.size());
+        sink->ReplaceTextFrom(text, firstPos);
     }
 }
 
@@ -108,7 +119,7 @@ std::size_t CCommReceiver::Track(WORD dispMode, const BYTE* data, std::size_t n,
         return m_limit;
     }
     while (m_cellTextSize > m_limit) {
-        DropOldestCell();
+        DropOldestCells();
     }
     // Keep the bookkeeping short: compact once the dropped part dominates.
     if (m_cellHead > m_cellBytes.size() / 2 && m_cellHead >= 4096) {
@@ -118,12 +129,25 @@ std::size_t CCommReceiver::Track(WORD dispMode, const BYTE* data, std::size_t n,
     return m_cellTextSize;
 }
 
-void CCommReceiver::DropOldestCell() {
+void CCommReceiver::DropOldestCells() {
     Run& run = m_runs.front();
-    const BYTE byte = static_cast<BYTE>(m_cellBytes[m_cellHead]);
-    m_cellTextSize -= (*CellWidthsOf(run.dispMode))[byte];
-    ++m_cellHead;
-    if (--run.count == 0) {
+    const CellWidthTable& widths = *CellWidthsOf(run.dispMode);
+    std::size_t dropped = 0;
+    if (run.dispMode == DISP_CHAR) {
+        while (dropped < run.count && m_cellTextSize > m_limit) {
+            m_cellTextSize -= widths[static_cast<BYTE>(m_cellBytes[m_cellHead + dropped])];
+            ++dropped;
+        }
+    } else {
+        // Every cell of the form is as wide as the first: as many at once as
+        // the excess needs.
+        const std::size_t width = widths[0];
+        dropped = std::min(run.count, (m_cellTextSize - m_limit + width - 1) / width);
+        m_cellTextSize -= dropped * width;
+    }
+    m_cellHead += dropped;
+    run.count -= dropped;
+    if (run.count == 0) {
         m_runs.pop_front();
     }
 }

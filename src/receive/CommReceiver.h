@@ -53,6 +53,9 @@ public:
     std::uint32_t GetAnnouncedSize() const { return m_announcedSize; }
     void SetAnnouncedSize(std::uint32_t size) { m_announcedSize = size; }
 
+    // The display mode the pane text follows (tests compare it with a model).
+    WORD GetSeenDispMode() const { return m_seenDispMode; }
+
 private:
     DisplaySink* Sink() const { return GetDisplaySink(m_pane); }
     void ShowVerdict();
@@ -61,7 +64,8 @@ private:
     // Takes the n bytes shown in dispMode into account; returns how many bytes
     // of the pane may stay.
     std::size_t Track(WORD dispMode, const BYTE* data, std::size_t n, std::size_t textSize);
-    void DropOldestCell();
+    // Drops cells of the oldest run until the cells fit or the run is gone.
+    void DropOldestCells();
 
     CCommChannel& m_channel;
     const DisplayPane m_pane;

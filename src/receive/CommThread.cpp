@@ -1,12 +1,11 @@
 #include "receive/CommThread.h"
 
 #include "port/ComPort.h"
+#include "port/PortDevice.h"
 #include "receive/CommChannel.h"
 #include "receive/CommReceiver.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 #include <vector>
 
 namespace ruvo {
@@ -49,35 +48,49 @@ private:
             break;
         default:
             m_receiver.RefreshCopy();
-            // Nothing to read in an unknown mode: wait as long as an idle pass.
-            std::this_thread::sleep_for(std::chrono::milliseconds(COMM_DATA_WAIT_MS));
+            // Nothing to read in an unknown mode: sleep until something changes.
+            WaitFor(nullptr);
             break;
         }
     }
 
-    // Waits (at most the pass's bound) until something can be read; the number
-    // of bytes waiting, at most one buffer. Waiting first costs one poll when
-    // data is flowing and saves the count when the port is idle.
-    static std::size_t WaitingBytes(CComPort& port) {
-        if (!port.WaitForData(COMM_DATA_WAIT_MS)) {
-            return 0;
+    // Sleeps until data waits at port (nullptr: no port to watch) or the
+    // channel's wake-up is signalled; true when data is waiting. A signalled
+    // wake-up is drained here, before the next pass looks at what changed.
+    bool WaitFor(CComPort* port) {
+        const int wakeFd = m_channel.WakeFd();
+        const int bound = wakeFd < 0 ? COMM_DATA_WAIT_MS : -1;
+        bool ready = false;
+        if (port != nullptr) {
+            ready = port->WaitForData(bound, wakeFd);
+        } else {
+            WaitForWakeup(wakeFd, bound);
         }
-        // Readable but counted as none: read one byte (bounded by the read
-        // time-outs), so that such a device can never make the pass spin.
-        const std::size_t n = std::max<std::size_t>(port.GetInQueueCount(), 1);
-        return std::min(n, COMM_RX_BUFFER_SIZE);
+        if (!ready) {
+            m_channel.DrainWakeup();
+        }
+        return ready;
+    }
+
+    // Reads what is waiting, at most one buffer. A device that was reported
+    // readable but gives nothing is read for one byte within the read
+    // time-outs, so that it can never make the passes spin.
+    std::size_t ReadBlock(CComPort& own) {
+        std::size_t got = 0;
+        own.ReadWaiting(m_buffer.data(), COMM_RX_BUFFER_SIZE, &got);
+        if (got == 0 && m_readable) {
+            own.ReadBlock(m_buffer.data(), 1, &got);
+        }
+        m_readable = false;
+        return got;
     }
 
     void NormalPass(CComPort& own, CComPort& other) {
         m_receiver.FollowDispMode();
-        std::size_t n = WaitingBytes(own);
-        if (n > 0) {
-            std::size_t got = 0;
-            own.ReadBlock(m_buffer.data(), n, &got);
-            n = got; // only what really arrived is passed on and shown
-        }
+        const std::size_t n = ReadBlock(own); // only what really arrived goes on
         if (n == 0) {
             m_receiver.RefreshCopy();
+            m_readable = WaitFor(&own);
             return;
         }
         if (m_param.bForward) {
@@ -94,7 +107,7 @@ private:
 
     void TestPass(CComPort& own) {
         BYTE byte = 0;
-        if (!own.WaitForData(COMM_DATA_WAIT_MS) || !own.ReadByte(&byte)) {
+        if (!WaitFor(&own) || !own.ReadByte(&byte)) {
             m_receiver.RefreshCopy();
             return;
         }
@@ -124,6 +137,7 @@ private:
     CCommChannel& m_channel;
     CCommReceiver m_receiver;
     std::vector<BYTE> m_buffer;
+    bool m_readable = false; // the last wait found data waiting
 };
 
 // One thread per channel: a thread still recorded (started without a stop, or

@@ -9,10 +9,12 @@
 // verdict. In line monitor mode every block is first written to the other port,
 // also while the display is stopped.
 //
-// Waiting: when nothing is waiting the thread waits in poll on the device for
-// at most 10 ms, so it follows data, the run flag, the modes and the port
-// numbers within that time and costs no processor while idle; a closed or
-// hung-up port is slept on for the same time.
+// Waiting: a pass first reads what is waiting (one read, no count). When
+// nothing is, the thread sleeps in poll on the device and on the channel's
+// wake-up with no time-out (a closed or hung-up port: on the wake-up alone).
+// Every change it follows (run flag, modes, display stop, clear, the port
+// numbers, a port opened or closed) signals that wake-up, so it reacts at once
+// and makes no pass at all while nothing happens.
 //
 // The pane is reached through the display sink registered for it
 // (GetDisplaySink), looked up at every update, so a pane that registers late
@@ -46,7 +48,8 @@ struct CommThreadParam {
 inline constexpr std::size_t COMM_RX_BUFFER_SIZE = 10000;
 // The pane's text limit, in bytes.
 inline constexpr std::size_t COMM_TEXT_LIMIT = 100000;
-// Longest wait for data in one pass, in milliseconds.
+// Longest wait for data in one pass, in milliseconds, used only when the
+// system gave the channel no wake-up descriptor (otherwise waits are unbounded).
 inline constexpr int COMM_DATA_WAIT_MS = 10;
 // How long a stop lets a held forwarding write finish before it closes the
 // port that holds it (CCommChannel::WaitCommThread).

@@ -232,4 +232,35 @@ const CellWidthTable* CellWidthsOf(WORD dispMode) {
     return table == nullptr ? nullptr : &table->len;
 }
 
+std::size_t FormLengthOf(WORD dispMode, const BYTE* data, std::size_t n) {
+    const CellWidthTable* widths = CellWidthsOf(dispMode);
+    if (widths == nullptr) {
+        return 0;
+    }
+    if (dispMode != DISP_CHAR) {
+        return n * (*widths)[0]; // every cell as wide as the first
+    }
+    // Text is mostly printable ASCII, two bytes a cell: eight such bytes are
+    // recognised at once (all below 0x80, none below 0x20, none 0x7F).
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    std::size_t length = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, data + i, sizeof x);
+        if (((x | (x + kOnes) | ((x - 0x20 * kOnes) & ~x)) & kHigh) == 0) {
+            length += 16;
+            continue;
+        }
+        for (std::size_t j = i; j < i + 8; ++j) {
+            length += (*widths)[data[j]];
+        }
+    }
+    for (; i < n; ++i) {
+        length += (*widths)[data[i]];
+    }
+    return length;
+}
+
 } // namespace ruvo

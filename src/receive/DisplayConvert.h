@@ -68,4 +68,8 @@ std::size_t DisplayCellWidth(WORD dispMode, BYTE byte);
 using CellWidthTable = std::array<std::uint8_t, 256>;
 const CellWidthTable* CellWidthsOf(WORD dispMode);
 
+// The length of the form dispMode of the n bytes at data, without building it
+// (0 for an unknown mode).
+std::size_t FormLengthOf(WORD dispMode, const BYTE* data, std::size_t n);
+
 } // namespace ruvo

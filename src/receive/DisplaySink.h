@@ -5,8 +5,8 @@
 //
 // A sink never waits for the UI thread: it takes the update, coalesces it with
 // what is pending and lets the UI thread apply it at its next refresh (at most
-// every ~16 ms). So a worker's display hand-off costs no more than a copy of the
-// text it hands over, whatever the UI thread is doing.
+// every ~50 ms while data flows, at once after a quiet spell). So a worker's display hand-off costs
+// no more than a copy of the text it hands over, whatever the UI thread is doing.
 //
 // Texts are CP932 bytes; every length and position here counts bytes, as the
 // edit view's positions do (a double-byte character is two). All functions

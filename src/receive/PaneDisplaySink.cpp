@@ -120,8 +120,13 @@ void PaneDisplaySink::Schedule() {
     if (m_timer.isActive()) {
         return;
     }
-    const qint64 wait = std::max<qint64>(0, m_nextApplyMs - m_clock.elapsed());
-    m_timer.start(static_cast<int>(wait));
+    const qint64 now = m_clock.elapsed();
+    qint64 wait = 0;
+    if (m_applyCount > 0 && now - m_lastApplyEndMs < kQuietMs) {
+        const qint64 period = std::max<qint64>(kBusyIntervalMs, 2 * m_lastApplyCostMs);
+        wait = std::max(m_lastApplyStartMs + period, m_lastApplyEndMs + m_lastApplyCostMs) - now;
+    }
+    m_timer.start(static_cast<int>(std::max<qint64>(0, wait)));
 }
 
 std::size_t PaneDisplaySink::PendingBytes() const {
@@ -167,31 +172,34 @@ void PaneDisplaySink::Apply() {
     const std::size_t start = p.replace ? p.replaceStart : view->GetTextStart();
     const std::size_t keep = std::min(SaturatingAdd(viewLength, p.total), p.maxLength);
 
-    view->BeginBatch();
     if (keep <= p.text.size()) {
         // Nothing of the view stays: one replacement by the end of the text.
         const std::size_t skip = p.text.size() - keep;
+        view->BeginBatch();
         view->SetWindowTextQuietly(std::string_view(p.text).substr(skip), p.caretToEnd);
         view->SetTextStart(start + viewLength + p.dropped + skip);
+        view->EndBatch();
     } else if (p.replace) {
+        view->BeginBatch();
         view->SetWindowTextQuietly(p.text, p.caretToEnd);
         view->SetTextStart(start);
+        view->EndBatch();
     } else {
-        view->AppendBytes(p.text);
+        // Only old text goes at the front (cut < viewLength here).
         const std::size_t cut = viewLength + p.total - keep;
+        view->RemoveFrontAndAppend(static_cast<int>(cut), p.text);
         if (cut > 0) {
-            view->RemoveFront(static_cast<int>(cut));
             view->SetTextStart(start + cut);
         }
     }
-    view->EndBatch();
     if (p.caretToEnd) {
         view->SetSel(CEditView::kMaxPos, CEditView::kMaxPos);
         view->ScrollCaret();
     }
     ++m_applyCount;
-    const qint64 cost = m_clock.elapsed() - began;
-    m_nextApplyMs = m_clock.elapsed() + std::max<qint64>(kIntervalMs, cost);
+    m_lastApplyStartMs = began;
+    m_lastApplyEndMs = m_clock.elapsed();
+    m_lastApplyCostMs = m_lastApplyEndMs - began;
 }
 
 bool PaneDisplaySink::HasPending() const {

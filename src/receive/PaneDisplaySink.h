@@ -8,12 +8,17 @@
 // text that could never be shown is cut off at once (pending memory stays
 // within about twice the pane's limit whatever the data rate). The first update
 // after an apply posts one queued call to the UI thread, which starts a single
-// shot timer; it fires no sooner than ~16 ms after the previous apply ended (or
-// as long as that apply took, if longer), so the UI thread always gets time
-// for input and painting. An apply is one batched change of the view: either
-// append at the end and drop the oldest bytes at the front, or, when what is
-// pending alone fills the pane, one replacement by its end. The view's text
-// start (CEditView::GetTextStart) follows every byte that leaves at the front.
+// shot timer. How long it waits follows the traffic: the first update after a
+// quiet spell (no apply for kQuietMs) is applied at once, so a line that
+// speaks now and then, or a reply to what the operator sent, shows without
+// delay; while updates keep coming an apply follows the previous one's start
+// by kBusyIntervalMs (or twice its cost, if longer), so a busy line costs a
+// bounded number of repaints a second and nothing waits much more than
+// kBusyIntervalMs plus one apply. The UI thread always gets at least as much
+// time for input and painting as the last apply took. An apply is one batched change of the view:
+// either append at the end and drop the oldest bytes at the front, or, when what is pending alone
+// fills the pane, one replacement by its end. The view's text start (CEditView::GetTextStart)
+// follows every byte that leaves at the front.
 //
 // Destroy the sink (or unregister it) only after the workers that use it have
 // ended. A view that goes away first is simply no longer updated. An outside
@@ -39,7 +44,10 @@ class CEditView;
 class PaneDisplaySink : public QObject, public DisplaySink {
     Q_OBJECT
 public:
-    static constexpr int kIntervalMs = 16;
+    // Applies of a busy pane start at most this often.
+    static constexpr int kBusyIntervalMs = 50;
+    // An update after this long without an apply is applied at once.
+    static constexpr int kQuietMs = 120;
 
     explicit PaneDisplaySink(CEditView* view, QObject* parent = nullptr);
     ~PaneDisplaySink() override;
@@ -87,7 +95,9 @@ private:
 
     QTimer m_timer;
     QElapsedTimer m_clock;
-    qint64 m_nextApplyMs = 0;
+    qint64 m_lastApplyStartMs = 0;
+    qint64 m_lastApplyEndMs = 0;
+    qint64 m_lastApplyCostMs = 0;
     std::size_t m_applyCount = 0;
 };
 

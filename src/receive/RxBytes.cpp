@@ -1,18 +1,17 @@
 #include "receive/RxBytes.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace ruvo {
 
 void CRxBytes::Append(const std::uint8_t* data, std::size_t n) {
     while (n > 0) {
-        const std::size_t offset = m_size % kChunkSize;
-        if (offset == 0 && m_size / kChunkSize == m_chunks.size()) {
-            m_chunks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(kChunkSize));
+        const std::size_t offset = m_size % m_chunkSize;
+        if (offset == 0 && m_size / m_chunkSize == m_firstChunk + m_chunks.size()) {
+            m_chunks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(m_chunkSize));
         }
-        const std::size_t take = std::min(n, kChunkSize - offset);
-        std::memcpy(m_chunks[m_size / kChunkSize].get() + offset, data, take);
+        const std::size_t take = std::min(n, m_chunkSize - offset);
+        std::memcpy(m_chunks[m_size / m_chunkSize - m_firstChunk].get() + offset, data, take);
         m_size += take;
         data += take;
         n -= take;
@@ -22,7 +21,16 @@ void CRxBytes::Append(const std::uint8_t* data, std::size_t n) {
 void CRxBytes::Clear() {
     m_chunks.clear();
     m_chunks.shrink_to_fit();
+    m_firstChunk = 0;
     m_size = 0;
+}
+
+void CRxBytes::DropBefore(std::size_t index) {
+    const std::size_t chunk = std::min(index, m_size) / m_chunkSize;
+    while (m_firstChunk < chunk && !m_chunks.empty()) {
+        m_chunks.pop_front();
+        ++m_firstChunk;
+    }
 }
 
 void CRxBytes::CopyTo(std::size_t first, std::size_t count, std::string& out) const {
@@ -33,8 +41,9 @@ void CRxBytes::CopyTo(std::size_t first, std::size_t count, std::string& out) co
 
 std::string CRxBytes::Range(std::size_t first, std::size_t count) const {
     std::string out;
-    if (first < m_size) {
-        out.reserve(std::min(count, m_size - first));
+    const std::size_t from = std::max(first, First());
+    if (from < m_size) {
+        out.reserve(std::min(count - std::min(count, from - first), m_size - from));
     }
     CopyTo(first, count, out);
     return out;

@@ -4,14 +4,31 @@
 #include "receive/DisplayConvert.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace ruvo {
 
+namespace {
+
+std::size_t SaturatingSub(std::size_t a, std::size_t b) {
+    return a > b ? a - b : 0;
+}
+
+} // namespace
+
+std::size_t CRxTexts::ChunkSizeFor(std::size_t keepLimit) {
+    return std::clamp<std::size_t>(std::bit_ceil(std::max<std::size_t>(keepLimit, 1)), 64,
+                                   CRxBytes::kChunkSize);
+}
+
+CRxTexts::CRxTexts(std::size_t keepLimit)
+    : m_keep(keepLimit), m_data(ChunkSizeFor(keepLimit)), m_formBytes(ChunkSizeFor(keepLimit)) {}
+
 void CRxTexts::Clear() {
     m_data.Clear();
+    m_formBytes.Clear();
     m_copySize = 0;
-    m_formStretches.clear();
-    m_formStretches.shrink_to_fit();
+    m_sameBytes = true;
     m_formLength.fill(0);
 }
 
@@ -19,29 +36,32 @@ void CRxTexts::AppendShown(const std::uint8_t* data, std::size_t n) {
     if (n == 0) {
         return;
     }
-    const std::size_t begin = m_data.Size();
-    m_data.Append(data, n);
-    if (!m_formStretches.empty() && m_formStretches.back().end == begin) {
-        m_formStretches.back().end = begin + n;
-    } else {
-        m_formStretches.push_back({begin, begin + n});
-    }
+    AppendRawOnly(data, n);
+    m_formBytes.Append(data, n);
     for (std::uint16_t mode = DISP_HEX; mode <= DISP_TEXT2; ++mode) {
-        const CellWidthTable& widths = *CellWidthsOf(mode);
-        if (mode == DISP_CHAR) {
-            std::size_t length = 0;
-            for (std::size_t i = 0; i < n; ++i) {
-                length += widths[data[i]];
-            }
-            m_formLength[mode] += length;
-        } else {
-            m_formLength[mode] += n * widths[0]; // fixed width
-        }
+        m_formLength[mode] += FormLengthOf(mode, data, n);
     }
+    GiveUpOld();
 }
 
 void CRxTexts::AppendRawOnly(const std::uint8_t* data, std::size_t n) {
+    if (n == 0) {
+        return;
+    }
+    if (m_data.Empty()) {
+        m_firstByte = data[0];
+    }
+    if (m_sameBytes) {
+        const std::uint8_t first = m_firstByte;
+        m_sameBytes = std::all_of(data, data + n, [first](std::uint8_t b) { return b == first; });
+    }
     m_data.Append(data, n);
+    GiveUpOld();
+}
+
+void CRxTexts::GiveUpOld() {
+    m_data.DropBefore(SaturatingSub(m_data.Size(), m_keep + kRawSlack));
+    m_formBytes.DropBefore(SaturatingSub(m_formBytes.Size(), m_keep));
 }
 
 std::string CRxTexts::CopyRange(std::size_t first, std::size_t count) const {
@@ -56,16 +76,7 @@ std::size_t CRxTexts::FormLength(std::uint16_t dispMode) const {
 }
 
 std::string CRxTexts::FormSource() const {
-    std::string source;
-    std::size_t size = 0;
-    for (const Stretch& stretch : m_formStretches) {
-        size += stretch.end - stretch.begin;
-    }
-    source.reserve(size);
-    for (const Stretch& stretch : m_formStretches) {
-        m_data.CopyTo(stretch.begin, stretch.end - stretch.begin, source);
-    }
-    return source;
+    return m_formBytes.Range(m_formBytes.First(), m_formBytes.Size());
 }
 
 RxFormTail CRxTexts::FormTail(std::uint16_t dispMode, std::size_t limit) const {
@@ -75,25 +86,17 @@ RxFormTail CRxTexts::FormTail(std::uint16_t dispMode, std::size_t limit) const {
         return tail;
     }
     // Walk back from the newest byte while its cell still fits.
-    std::vector<Stretch> taken; // newest first
     std::size_t length = 0;
-    bool full = false;
-    for (auto it = m_formStretches.rbegin(); it != m_formStretches.rend() && !full; ++it) {
-        std::size_t first = it->end;
-        while (first > it->begin) {
-            const std::size_t width = (*widths)[m_data.At(first - 1)];
-            if (length + width > limit) {
-                full = true;
-                break;
-            }
-            length += width;
-            --first;
+    std::size_t first = m_formBytes.Size();
+    while (first > m_formBytes.First()) {
+        const std::size_t width = (*widths)[m_formBytes.At(first - 1)];
+        if (length + width > limit) {
+            break;
         }
-        taken.push_back({first, it->end});
+        length += width;
+        --first;
     }
-    for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
-        m_data.CopyTo(it->begin, it->end - it->begin, tail.bytes);
-    }
+    m_formBytes.CopyTo(first, m_formBytes.Size() - first, tail.bytes);
     tail.firstPos = m_formLength[dispMode] - length;
     return tail;
 }

@@ -12,9 +12,12 @@
 #include "send/SendQueue.h"
 #include "ui/FrameAccess.h"
 
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 
 #include <cstdio>
@@ -101,6 +104,16 @@ CTxComView::CTxComView(QWidget* parent) : CEditView(parent) {
     SetDisplaySink(DisplayPane::Send, m_sink.get());
     m_sendQueue = std::make_shared<SendQueue>();
     RegisterCommands();
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+        connect(clipboard, &QClipboard::dataChanged, this, &CTxComView::RefreshPastable);
+    }
+    RefreshPastable();
+}
+
+void CTxComView::RefreshPastable() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard != nullptr ? clipboard->mimeData() : nullptr;
+    m_bPastable = data != nullptr && canInsertFromMimeData(data);
 }
 
 CTxComView::~CTxComView() {
@@ -288,7 +301,7 @@ void CTxComView::RegisterCommands() {
     for (int id : {ID_EDIT_CUT, ID_EDIT_COPY})
         OnUpdate(id, [this](CmdUI& ui) { ui.Enable(textCursor().hasSelection()); });
     On(ID_EDIT_PASTE, [this] { paste(); });
-    OnUpdate(ID_EDIT_PASTE, [this](CmdUI& ui) { ui.Enable(canPaste()); });
+    OnUpdate(ID_EDIT_PASTE, [this](CmdUI& ui) { ui.Enable(!isReadOnly() && m_bPastable); });
 }
 
 // ---- input ----

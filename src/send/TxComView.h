@@ -120,6 +120,10 @@ private:
     // Length of displayed line `line` (whole line, break not counted).
     int WholeLineLength(int line) const;
     bool RefuseInLineMonitor();
+    // Whether the clipboard holds something to paste, asked when it changes
+    // (QClipboard::dataChanged) rather than at every state refresh, which on
+    // X11 would ask the display server each time.
+    void RefreshPastable();
 
     BOOL m_bCrLfAdd = 0;
     BOOL m_bCtrlCode = 1;
@@ -128,6 +132,7 @@ private:
     std::shared_ptr<SendQueue> m_sendQueue;
     int m_lateReports = 0; // reports handed to the event queue, not yet shown
     bool m_bClosing = false;
+    bool m_bPastable = false;
 };
 
 // The single send view, or nullptr while none exists.

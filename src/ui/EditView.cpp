@@ -1,5 +1,6 @@
 #include "ui/EditView.h"
 
+#include "ui/CaretBlinkTimeout.h"
 #include "ui/Cp932Codec.h"
 #include "ui/PaneFont.h"
 #include "ui/WidgetEdit.h"
@@ -10,7 +11,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPlainTextDocumentLayout>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
@@ -38,6 +42,7 @@ CEditView::CEditView(QWidget* parent)
     setFont(PaneFont());
     SetMargins(kDefaultMargin, kDefaultMargin);
     connect(document(), &QTextDocument::contentsChange, this, &CEditView::OnContentsChange);
+    CCaretBlinkTimeout::Install(); // one for the application
 }
 
 CEditView::~CEditView() = default;
@@ -258,6 +263,23 @@ void CEditView::AppendBytes(std::string_view text) {
     ReplaceBytes(size, size, text, UndoMode::Clear);
 }
 
+void CEditView::RemoveFrontAndAppend(int bytes, std::string_view text) {
+    if (text.empty() || bytes <= 0) {
+        RemoveFront(bytes);
+        AppendBytes(text);
+        return;
+    }
+    {
+        // Two edits, not one batch: a batch is reported as one change from its
+        // first to its last position, the whole text, and every line's layout
+        // would be made anew. The layout's own bookkeeping follows the first
+        // edit as always; only its notices to the widget wait for the second.
+        const QSignalBlocker quiet(document()->documentLayout());
+        RemoveFront(bytes);
+    }
+    AppendBytes(text);
+}
+
 void CEditView::RemoveFront(int bytes) {
     if (bytes <= 0) {
         return;
@@ -470,6 +492,23 @@ void CEditView::resizeEvent(QResizeEvent* event) {
     InvalidateLines();
     QPlainTextEdit::resizeEvent(event);
     m_rewrapTimer->start();
+}
+
+void CEditView::paintEvent(QPaintEvent* event) {
+    // The lines about to be drawn keep their glyphs, so that the next paint of
+    // an unchanged line does not shape it again.
+    const QRect area = event->rect();
+    const QPointF offset = contentOffset();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        const QRectF box = blockBoundingGeometry(block).translated(offset);
+        if (box.top() > area.bottom()) {
+            break;
+        }
+        if (box.bottom() >= area.top()) {
+            m_layoutCache.Keep(block);
+        }
+    }
+    QPlainTextEdit::paintEvent(event);
 }
 
 void CEditView::changeEvent(QEvent* event) {

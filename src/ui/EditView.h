@@ -49,6 +49,9 @@
 #include "ui/EditInput.h"
 #include "ui/SoftWrapper.h"
 
+#include "ui/LineLayoutCache.h"
+
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 
 #include <cstddef>
@@ -131,6 +134,10 @@ public:
     // Removes exactly the first `bytes` bytes without undo; when the cut falls
     // inside a double-byte character its remaining byte shows on its own.
     void RemoveFront(int bytes);
+    // RemoveFront(bytes), then AppendBytes(text), as a pane that follows a
+    // stream does it: the widget hears of the new size and repaints once, after
+    // both (with the size between them the scroll bar would be drawn twice).
+    void RemoveFrontAndAppend(int bytes, std::string_view text);
     // SetWindowText for the display sinks: not announced as an outside
     // replacement (windowTextReplaced), so the sink keeps what it has pending.
     // caretAtEnd: the caret goes after the last character instead of before
@@ -173,6 +180,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     QMimeData* createMimeDataFromSelection() const override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -216,6 +224,7 @@ private:
     bool m_deferredScroll = false;
     QTimer* m_rewrapTimer;
     int m_wrappedWidth = -1;
+    CLineLayoutCache m_layoutCache; // the shaped glyphs of the lines painted last
 };
 
 } // namespace ruvo

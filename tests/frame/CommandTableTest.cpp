@@ -46,6 +46,7 @@ private slots:
     void inactiveViewDecidesStateWhenOnlyItHandles();
     void splitsPromptIntoStatusTipAndToolTip();
     void updatesStatesWhenIdleAfterAnEvent();
+    void coalescesRefreshesWhileCallsKeepComing();
     void updatesMenuItemsBeforeTheMenuOpens();
     void activeViewFollowsFocus();
 };
@@ -179,6 +180,45 @@ void CommandTableTest::updatesStatesWhenIdleAfterAnEvent() {
     QCoreApplication::processEvents();
     QVERIFY(!table.IsIdleUpdatePending());
     QCOMPARE(updates, settled);
+}
+
+// Posted calls (a worker's display updates) arm a refresh no sooner than
+// kMinGapMs after the last one; the operator's input arms it at once.
+void CommandTableTest::coalescesRefreshesWhileCallsKeepComing() {
+    std::vector<std::string> log;
+    Probe frame("frame", &log);
+    int updates = 0;
+    frame.map.On(kCmd, [] {});
+    frame.map.OnUpdate(kCmd, [&](CmdUI& ui) {
+        ++updates;
+        ui.Enable(true);
+    });
+    CommandTable table;
+    table.AddCommand(kCmd, "Item");
+    table.SetFrameTarget(&frame.map);
+
+    QElapsedTimer clock;
+    clock.start();
+    table.UpdateAll();
+    const int first = updates;
+    for (int i = 0; i < 200; ++i) {
+        QMetaObject::invokeMethod(
+            &table, [] {}, Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+    }
+    // However slowly that ran, at most one refresh per gap it lasted.
+    const qint64 gaps = clock.elapsed() / CommandTable::kMinGapMs;
+    QVERIFY(updates - first <= gaps + 1);
+    QTRY_VERIFY(!table.IsIdleUpdatePending());
+    QVERIFY(updates > first); // the calls were followed by a refresh in the end
+
+    // Input right after a refresh is answered at once.
+    table.UpdateAll();
+    QWidget widget;
+    widget.show();
+    QTest::keyClick(&widget, Qt::Key_A);
+    QVERIFY(table.IsIdleUpdatePending());
+    QCOMPARE(table.IdleUpdateDelayMs(), 0);
 }
 
 void CommandTableTest::updatesMenuItemsBeforeTheMenuOpens() {

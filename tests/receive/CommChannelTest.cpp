@@ -6,6 +6,7 @@
 #include "base/Cp932.h"
 #include "receive/CommThread.h"
 #include "receive/RxBytes.h"
+#include "receive/RxTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,35 @@ TEST(CommChannel, TestFrameSeesTheWholeDataAcrossChunks) {
     EXPECT_EQ(seen.copyTail, "5555");
     channel.AppendRxTestByte('6');
     EXPECT_FALSE(channel.GetTestFrame(4).sameBytes);
+}
+
+TEST(CommChannel, ALongReceptionKeepsOnlyTheNewestBytesAndCountsThemAll) {
+    CCommChannel channel;
+    std::string block(10000, '\x35');
+    const std::size_t blocks = 600; // 6 MB
+    for (std::size_t i = 0; i < blocks; ++i) {
+        block.back() = static_cast<char>('0' + i % 10);
+        Append(channel, block);
+    }
+    const std::size_t total = blocks * block.size();
+    EXPECT_EQ(channel.GetRxDataSize(), total);
+    EXPECT_EQ(channel.GetDispTextLength(DISP_HEX), 3 * total);
+    EXPECT_EQ(channel.GetDispTextLength(DISP_TEXT2), 2 * total);
+    const std::string kept = channel.GetRxData();
+    EXPECT_GE(kept.size(), COMM_TEXT_LIMIT);
+    EXPECT_LE(kept.size(), COMM_TEXT_LIMIT + CRxTexts::kRawSlack + 2 * CRxBytes::kChunkSize);
+    EXPECT_EQ(kept.substr(kept.size() - block.size()), block);
+    EXPECT_EQ(channel.GetRxDataCopy(), kept);
+    EXPECT_LE(channel.GetDispText(DISP_TEXT).size(), COMM_TEXT_LIMIT + 2 * CRxBytes::kChunkSize);
+    // The verdict's checks still see every byte since the clear.
+    const RxTestFrame frame = channel.GetTestFrame(4);
+    EXPECT_EQ(frame.dataSize, total);
+    EXPECT_FALSE(frame.sameBytes);
+    // A selection can reach the kept bytes, never the ones given up.
+    EXPECT_TRUE(channel.SetSelHexFromRxData(total - 2, total));
+    EXPECT_EQ(channel.GetSelHex(), "35 39 ");
+    EXPECT_FALSE(channel.SetSelHexFromRxData(0, 2));
+    EXPECT_EQ(channel.GetSelHex(), "");
 }
 
 TEST(IsSameByteFrame, Cases) {

@@ -196,6 +196,51 @@ TEST_F(CommThreadTest, MainPortChangeIsFollowedAtTheNextPass) {
     EXPECT_EQ(main.GetRxData(), "onetwo!");
 }
 
+// The thread sleeps without a time-out while nothing arrives; each change it
+// must follow wakes it. Every case leaves the idle thread in a state that only
+// the change can end, so a missing wake-up shows as a wait that times out.
+TEST_F(CommThreadTest, AnIdleThreadFollowsEveryChangeAtOnce) {
+    CCommChannel& main = GetMainChannel();
+    ASSERT_TRUE(GetComPort(1).Close());
+    main.StartCommThread(); // sleeps on a closed port: nothing but a wake-up ends that
+    ASSERT_TRUE(GetComPort(1).Open(1));
+    ASSERT_TRUE(m_a.WriteMaster("a"));
+    ASSERT_TRUE(m_rxSink.WaitForText("a"));
+
+    main.SetDispMode(DISP_HEX);
+    ASSERT_TRUE(m_rxSink.WaitForText("61 "));
+
+    main.SetRxMode(9); // sleeps on the wake-up alone
+    main.SetRxMode(RX_NORMAL);
+    ASSERT_TRUE(m_a.WriteMaster("b"));
+    ASSERT_TRUE(m_rxSink.WaitForText("61 62 "));
+
+    // The loop plug waits on a descriptor of its own beside the wake-up.
+    GetPortMap().SetEntry(4, PORT_LOOP);
+    ASSERT_TRUE(GetComPort(4).Open(4));
+    SetMainComNo(4);
+    const BYTE c = 'c';
+    ASSERT_TRUE(GetComPort(4).WriteBlock(&c, 1));
+    ASSERT_TRUE(m_rxSink.WaitForText("61 62 63 "));
+    main.SetDispMode(DISP_TEXT);
+    ASSERT_TRUE(m_rxSink.WaitForText("abc"));
+
+    // A stop reaches a thread asleep on a loop plug, and one asleep on a
+    // port that closed under it.
+    main.SetRun(0);
+    main.WaitCommThread();
+    main.SetRun(1);
+    main.StartCommThread();
+    ASSERT_TRUE(GetComPort(4).Close());
+    ASSERT_TRUE(GetComPort(4).Open(4));
+    ASSERT_TRUE(GetComPort(4).WriteBlock(&c, 1));
+    ASSERT_TRUE(m_rxSink.WaitForText("abcc"));
+    ASSERT_TRUE(GetComPort(4).Close());
+    main.SetRun(0);
+    main.WaitCommThread();
+    EXPECT_FALSE(main.m_pCommThread.IsRunning());
+}
+
 // ---- line monitor ----
 
 TEST_F(CommThreadTest, LineMonitorForwardsBothWaysAlsoWithTheDisplayStopped) {
@@ -444,6 +489,24 @@ TEST_P(TestFrames, VerdictIsShown) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TestFrames, ::testing::ValuesIn(kFrameCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommThreadTest, AVerdictBeyondThePaneLimitKeepsItsLineAndTheNewestData) {
+    CCommChannel& main = GetMainChannel();
+    main.SetRxMode(RX_TEST);
+    main.StartCommThread();
+    std::string data(COMM_TEXT_LIMIT + 20000, '5');
+    data.back() = '6'; // the newest byte must be shown, and the frame is bad
+    ASSERT_TRUE(m_a.WriteMaster(Frame(static_cast<std::uint32_t>(data.size()), data)));
+    const std::string line = Verdict(1, 1, static_cast<long>(data.size()));
+    const std::size_t shown = COMM_TEXT_LIMIT - line.size();
+    ASSERT_TRUE(m_rxSink.WaitUntil([](const PaneState& state) { return state.replaces == 1; }));
+    const PaneState state = m_rxSink.State();
+    EXPECT_EQ(state.text.size(), COMM_TEXT_LIMIT);
+    EXPECT_EQ(state.text.substr(0, line.size()), line);
+    EXPECT_EQ(state.text.substr(line.size()), data.substr(data.size() - shown));
+    // The pane's positions still name the data bytes shown after the line.
+    EXPECT_EQ(state.start, data.size() - shown);
+}
 
 TEST_F(CommThreadTest, LeavingTestReceptionAppendsAfterTheVerdict) {
     ASSERT_TRUE(GetComPort(3).Open(3));

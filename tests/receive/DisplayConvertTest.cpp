@@ -200,6 +200,38 @@ TEST(DisplayConvert, BlockOfRandomBytesIsItsCellsInOrder) {
     }
 }
 
+// The form lengths are counted without building the forms, eight printable
+// bytes at a time where it can: runs of text with one byte of each class at
+// every offset of an eight-byte group, and random bytes, must count exactly
+// what the conversion builds.
+TEST(DisplayConvert, FormLengthIsTheLengthOfTheConvertedForm) {
+    std::vector<std::vector<std::uint8_t>> blocks;
+    for (int odd : {0x00, 0x09, 0x1F, 0x20, 0x7E, 0x7F, 0x80, 0xA0, 0xA1, 0xDF, 0xE0, 0xFF}) {
+        for (std::size_t at = 0; at < 17; ++at) {
+            std::vector<std::uint8_t> block(19, 'a');
+            block[at] = static_cast<std::uint8_t>(odd);
+            blocks.push_back(block);
+        }
+    }
+    std::mt19937 rng(7);
+    for (std::size_t size : {0u, 1u, 7u, 8u, 9u, 1000u}) {
+        std::vector<std::uint8_t> block(size);
+        for (auto& b : block) {
+            b = static_cast<std::uint8_t>(rng() & 0xFF);
+        }
+        blocks.push_back(block);
+    }
+    for (const auto& block : blocks) {
+        for (std::uint16_t mode : {DISP_HEX, DISP_CHAR, DISP_TEXT, DISP_TEXT2}) {
+            std::string form;
+            ConvertBlock(mode, block.data(), block.size(), form);
+            ASSERT_EQ(FormLengthOf(mode, block.data(), block.size()), form.size())
+                << "mode " << mode << " size " << block.size();
+        }
+    }
+    EXPECT_EQ(FormLengthOf(4, blocks[0].data(), blocks[0].size()), 0u);
+}
+
 TEST(DisplayConvert, UnknownModeGivesNothing) {
     const std::uint8_t data[] = {0x41, 0x00};
     std::string out = "x";

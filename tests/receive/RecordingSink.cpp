@@ -15,7 +15,9 @@ void RecordingSink::ReplaceText(std::string_view text) {
 void RecordingSink::AppendText(std::string_view text) {
     std::lock_guard lock(m_mutex);
     m_state.text.append(text);
-    m_state.appends.emplace_back(text);
+    if (m_recordAppends) {
+        m_state.appends.emplace_back(text);
+    }
     m_changed.notify_all();
 }
 
@@ -30,7 +32,9 @@ void RecordingSink::ReplaceTextFrom(std::string_view text, std::size_t firstPos)
 void RecordingSink::AppendTextKeeping(std::string_view text, std::size_t keep) {
     std::lock_guard lock(m_mutex);
     m_state.text.append(text);
-    m_state.appends.emplace_back(text);
+    if (m_recordAppends) {
+        m_state.appends.emplace_back(text);
+    }
     if (m_state.text.size() > keep) {
         const std::size_t drop = m_state.text.size() - keep;
         m_state.text.erase(0, drop);

@@ -32,6 +32,10 @@ public:
     void ReplaceTextFrom(std::string_view text, std::size_t firstPos) override;
     void AppendTextKeeping(std::string_view text, std::size_t keep) override;
 
+    // Whether appends are kept in PaneState::appends (on unless turned off, for
+    // long runs whose states are taken often).
+    void SetRecordAppends(bool on) { m_recordAppends = on; }
+
     // What the UI thread does to the pane by itself (the frame's clear).
     void SetPaneText(const std::string& text);
 
@@ -46,6 +50,7 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     PaneState m_state;
+    bool m_recordAppends = true;
 };
 
 // Registers a sink for a pane for the life of the object.

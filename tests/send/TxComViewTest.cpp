@@ -892,6 +892,25 @@ private slots:
         QVERIFY(!m_view->OnUpdateCmd(ID_LINE_MONITOR, other));
         QVERIFY(!m_view->OnCmdMsg(ID_LINE_MONITOR));
     }
+
+    // Paste follows the clipboard's own change signal.
+    void pasteStateFollowsTheClipboard() {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        auto pasteEnabled = [this] {
+            CmdUI paste(ID_EDIT_PASTE);
+            m_view->OnUpdateCmd(ID_EDIT_PASTE, paste);
+            return paste.Enabled() == std::optional<bool>(true);
+        };
+        clipboard->setText("abc");
+        QTRY_VERIFY(pasteEnabled());
+        clipboard->clear();
+        QTRY_VERIFY(!pasteEnabled());
+        clipboard->setText("x");
+        QTRY_VERIFY(pasteEnabled());
+        m_view->setReadOnly(true);
+        QVERIFY(!pasteEnabled());
+        m_view->setReadOnly(false);
+    }
 };
 
 QTEST_MAIN(TxComViewTest)

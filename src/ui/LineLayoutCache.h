@@ -1,0 +1,39 @@
+#pragma once
+// Keeps the shaped glyphs of the lines a text widget shows, so a repaint of a
+// line that did not change draws it from its glyphs instead of shaping its
+// text again.
+//
+// Qt's text layouts throw their glyphs away after every layout and every draw
+// unless caching is enabled on them, so a plain-text widget shapes each visible
+// line (font matching, HarfBuzz) at every paint. Before a paint, Keep() is
+// called for each block that will be drawn: its layout keeps its glyphs from
+// then on. Only the blocks taken most recently keep them: once more than the
+// capacity are held, the oldest go back to Qt's default and give their glyphs
+// up at their next layout or draw (and are taken again if painted again). A block that changed
+// is laid out anew by the widget, and its glyphs follow the new text.
+//
+// UI thread only; nothing here fails (blocks that have gone are skipped).
+
+#include <QTextBlock>
+
+#include <cstddef>
+#include <deque>
+
+namespace ruvo {
+
+class CLineLayoutCache {
+public:
+    explicit CLineLayoutCache(std::size_t capacity = 512) : m_capacity(capacity) {}
+
+    // The block is about to be painted.
+    void Keep(const QTextBlock& block);
+    // Forgets every block (the document was replaced).
+    void Clear() { m_blocks.clear(); }
+    std::size_t Size() const { return m_blocks.size(); }
+
+private:
+    std::size_t m_capacity;
+    std::deque<QTextBlock> m_blocks; // oldest first
+};
+
+} // namespace ruvo
