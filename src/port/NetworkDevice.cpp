@@ -55,25 +55,6 @@ private:
     NetworkDevice& m_device;
 };
 
-// Admission of one call: fails once Close has begun, and lets Close wait for
-// the calls already inside.
-class NetworkDevice::Call {
-public:
-    explicit Call(NetworkDevice& device) : m_device(device), m_ok(device.Enter()) {}
-    ~Call() {
-        if (m_ok) {
-            m_device.Leave();
-        }
-    }
-    Call(const Call&) = delete;
-    Call& operator=(const Call&) = delete;
-    bool Ok() const { return m_ok; }
-
-private:
-    NetworkDevice& m_device;
-    bool m_ok;
-};
-
 std::unique_ptr<PortDevice> OpenNetworkDevice(const std::string& name, PortError& error) {
     const auto url = RemoteUrl::Parse(name);
     if (!url) {
@@ -117,22 +98,6 @@ NetworkDevice::NetworkDevice(const RemoteUrl& url, std::string name, int fd, int
 NetworkDevice::~NetworkDevice() {
     PortError ignored;
     Close(ignored);
-}
-
-bool NetworkDevice::Enter() {
-    std::lock_guard lock(m_mutex);
-    if (m_closing) {
-        return false;
-    }
-    ++m_active;
-    return true;
-}
-
-void NetworkDevice::Leave() {
-    std::lock_guard lock(m_mutex);
-    if (--m_active == 0) {
-        m_changed.notify_all();
-    }
 }
 
 bool NetworkDevice::Usable(const Call& call, PortError& error) const {
@@ -349,7 +314,7 @@ bool NetworkDevice::Exchange(const std::vector<ComPortCommand>& commands, PortEr
 }
 
 bool NetworkDevice::Apply(const DCB& dcb, PortError& error) {
-    Call call(*this);
+    Call call(m_gate);
     if (!Usable(call, error)) {
         return false;
     }
@@ -373,7 +338,7 @@ bool NetworkDevice::Apply(const DCB& dcb, PortError& error) {
 }
 
 bool NetworkDevice::SetTimeouts(const COMMTIMEOUTS& timeouts, PortError& error) {
-    Call call(*this);
+    Call call(m_gate);
     if (!Usable(call, error)) {
         return false;
     }
@@ -383,7 +348,7 @@ bool NetworkDevice::SetTimeouts(const COMMTIMEOUTS& timeouts, PortError& error) 
 }
 
 bool NetworkDevice::SetLine(ModemLine line, bool on, PortError& error) {
-    Call call(*this);
+    Call call(m_gate);
     if (!Usable(call, error)) {
         return false;
     }
@@ -396,7 +361,7 @@ bool NetworkDevice::SetLine(ModemLine line, bool on, PortError& error) {
 
 bool NetworkDevice::GetModemStatus(DWORD& bits, PortError& error) {
     bits = 0;
-    Call call(*this);
+    Call call(m_gate);
     if (!Usable(call, error)) {
         return false;
     }
@@ -406,7 +371,7 @@ bool NetworkDevice::GetModemStatus(DWORD& bits, PortError& error) {
 }
 
 bool NetworkDevice::Purge(PurgeWhich which, PortError& error) {
-    Call call(*this);
+    Call call(m_gate);
     if (!Usable(call, error)) {
         return false;
     }
@@ -434,7 +399,7 @@ bool NetworkDevice::Purge(PurgeWhich which, PortError& error) {
 bool NetworkDevice::QueueStatus(COMSTAT& stat, DWORD& errors, PortError& error) {
     stat = COMSTAT{};
     errors = 0;
-    Call call(*this);
+    Call call(m_gate);
     if (!Usable(call, error)) {
         return false;
     }
@@ -450,7 +415,7 @@ bool NetworkDevice::QueueStatus(COMSTAT& stat, DWORD& errors, PortError& error) 
 
 bool NetworkDevice::Read(void* p, size_t n, size_t& done, PortError& error) {
     done = 0;
-    Call call(*this);
+    Call call(m_gate);
     if (!Usable(call, error)) {
         return false;
     }
@@ -496,7 +461,7 @@ bool NetworkDevice::Read(void* p, size_t n, size_t& done, PortError& error) {
 
 bool NetworkDevice::Write(const void* p, size_t n, size_t& done, PortError& error) {
     done = 0;
-    Call call(*this);
+    Call call(m_gate);
     if (!Usable(call, error)) {
         return false;
     }
@@ -544,7 +509,7 @@ bool NetworkDevice::Write(const void* p, size_t n, size_t& done, PortError& erro
 
 bool NetworkDevice::ReadWaiting(void* p, size_t n, size_t& done, PortError& error) {
     done = 0;
-    Call call(*this);
+    Call call(m_gate);
     if (!Usable(call, error)) {
         return false;
     }
@@ -561,7 +526,7 @@ bool NetworkDevice::ReadWaiting(void* p, size_t n, size_t& done, PortError& erro
 }
 
 bool NetworkDevice::WaitReadable(int ms, int wakeFd) {
-    Call call(*this);
+    Call call(m_gate);
     bool gone = !call.Ok();
     {
         std::lock_guard lock(m_mutex);
@@ -589,25 +554,23 @@ bool NetworkDevice::Gone() const {
 }
 
 bool NetworkDevice::Close(PortError&) {
-    std::unique_lock lock(m_mutex);
-    if (m_closed) {
-        return true;
-    }
-    m_closing = true;
-    m_changed.notify_all();
-    m_arrived.Signal();
-    Wake();
-    m_changed.wait(lock, [this] { return m_active == 0; });
-    lock.unlock();
-    if (m_io.joinable()) {
-        m_io.join();
-    }
-    lock.lock();
-    m_telnet.reset();
-    ::close(m_wakeFd);
-    ::close(m_fd);
-    m_closed = true;
-    Release(m_url.Endpoint());
+    const auto wake = [this] {
+        std::lock_guard lock(m_mutex);
+        m_closing = true;
+        m_changed.notify_all();
+        m_arrived.Signal();
+        Wake();
+    };
+    m_gate.Close(wake, [this] {
+        if (m_io.joinable()) {
+            m_io.join();
+        }
+        std::lock_guard lock(m_mutex);
+        m_telnet.reset();
+        ::close(m_wakeFd);
+        ::close(m_fd);
+        Release(m_url.Endpoint());
+    });
     return true;
 }
 

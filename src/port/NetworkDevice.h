@@ -23,6 +23,7 @@
 // One open per server port within the program, as for a device.
 
 #include "base/Wakeup.h"
+#include "port/CallGate.h"
 #include "port/PortDevice.h"
 #include "port/RemoteUrl.h"
 
@@ -65,13 +66,11 @@ public:
     bool Close(PortError& error) override;
 
 private:
-    class Call;
+    using Call = CallGate::Call;
     class Protocol;
 
     NetworkDevice(const RemoteUrl& url, std::string name, int fd, int wakeFd);
 
-    bool Enter();
-    void Leave();
     bool Usable(const Call& call, PortError& error) const;
     void Wake() const;
     void IoLoop();
@@ -94,9 +93,7 @@ private:
 
     mutable std::mutex m_mutex; // everything below
     std::condition_variable m_changed;
-    int m_active = 0;
-    bool m_closing = false;
-    bool m_closed = false;
+    bool m_closing = false; // Close has begun: every wait below ends
     bool m_hungUp = false;
     std::string m_hangUpReason;
     std::unique_ptr<TelnetCodec> m_telnet; // rfc2217 only
@@ -117,6 +114,7 @@ private:
     std::mutex m_readMutex;   // one reader at a time
     std::mutex m_writeMutex;  // one writer at a time: blocks never interleave
     std::mutex m_configMutex; // one configuration exchange at a time
+    CallGate m_gate;
     std::thread m_io;
     CWakeup m_arrived; // data arrived, the connection dropped or the port closed
 };

@@ -47,25 +47,6 @@ PortError OpenError(int err, const std::string& path) {
 
 } // namespace
 
-// Admission of one call: fails once Close has begun, and lets Close wait for
-// the calls already inside.
-class PosixSerialDevice::Call {
-public:
-    explicit Call(PosixSerialDevice& device) : m_device(device), m_ok(device.Enter()) {}
-    ~Call() {
-        if (m_ok) {
-            m_device.Leave();
-        }
-    }
-    Call(const Call&) = delete;
-    Call& operator=(const Call&) = delete;
-    bool Ok() const { return m_ok; }
-
-private:
-    PosixSerialDevice& m_device;
-    bool m_ok;
-};
-
 std::unique_ptr<PosixSerialDevice> PosixSerialDevice::Open(const std::string& path,
                                                            PortError& error) {
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -113,22 +94,6 @@ PosixSerialDevice::~PosixSerialDevice() {
     Close(ignored);
 }
 
-bool PosixSerialDevice::Enter() {
-    std::lock_guard lock(m_stateMutex);
-    if (m_closing) {
-        return false;
-    }
-    ++m_active;
-    return true;
-}
-
-void PosixSerialDevice::Leave() {
-    std::lock_guard lock(m_stateMutex);
-    if (--m_active == 0) {
-        m_idle.notify_all();
-    }
-}
-
 bool PosixSerialDevice::Usable(const Call& call, PortError& error) const {
     if (!call.Ok()) {
         error = MakeCallerError(m_path + ": port closed");
@@ -166,7 +131,7 @@ bool PosixSerialDevice::ReadErrorCounts(ErrorCounts& counts) const {
 }
 
 bool PosixSerialDevice::Apply(const DCB& dcb, PortError& error) {
-    Call call(*this);
+    Call call(m_gate);
     if (!Usable(call, error)) {
         return false;
     }
@@ -208,7 +173,7 @@ bool PosixSerialDevice::Apply(const DCB& dcb, PortError& error) {
 }
 
 bool PosixSerialDevice::SetTimeouts(const COMMTIMEOUTS& timeouts, PortError& error) {
-    Call call(*this);
+    Call call(m_gate);
     if (!Usable(call, error)) {
         return false;
     }
@@ -219,7 +184,7 @@ bool PosixSerialDevice::SetTimeouts(const COMMTIMEOUTS& timeouts, PortError& err
 
 bool PosixSerialDevice::Read(void* p, size_t n, size_t& done, PortError& error) {
     done = 0;
-    Call call(*this);
+    Call call(m_gate);
     if (!Usable(call, error)) {
         return false;
     }
@@ -269,7 +234,7 @@ bool PosixSerialDevice::Read(void* p, size_t n, size_t& done, PortError& error) 
 
 bool PosixSerialDevice::Write(const void* p, size_t n, size_t& done, PortError& error) {
     done = 0;
-    Call call(*this);
+    Call call(m_gate);
     if (!Usable(call, error)) {
         return false;
     }
@@ -320,7 +285,7 @@ bool PosixSerialDevice::Write(const void* p, size_t n, size_t& done, PortError& 
 bool PosixSerialDevice::QueueStatus(COMSTAT& stat, DWORD& errors, PortError& error) {
     stat = COMSTAT{};
     errors = 0;
-    Call call(*this);
+    Call call(m_gate);
     if (!Usable(call, error)) {
         return false;
     }
@@ -360,7 +325,7 @@ bool PosixSerialDevice::QueueStatus(COMSTAT& stat, DWORD& errors, PortError& err
 }
 
 bool PosixSerialDevice::Purge(PurgeWhich which, PortError& error) {
-    Call call(*this);
+    Call call(m_gate);
     if (!Usable(call, error)) {
         return false;
     }
@@ -372,7 +337,7 @@ bool PosixSerialDevice::Purge(PurgeWhich which, PortError& error) {
 }
 
 bool PosixSerialDevice::SetLine(ModemLine line, bool on, PortError& error) {
-    Call call(*this);
+    Call call(m_gate);
     if (!Usable(call, error)) {
         return false;
     }
@@ -386,7 +351,7 @@ bool PosixSerialDevice::SetLine(ModemLine line, bool on, PortError& error) {
 
 bool PosixSerialDevice::GetModemStatus(DWORD& bits, PortError& error) {
     bits = 0;
-    Call call(*this);
+    Call call(m_gate);
     if (!Usable(call, error)) {
         return false;
     }
@@ -402,7 +367,7 @@ bool PosixSerialDevice::GetModemStatus(DWORD& bits, PortError& error) {
 
 bool PosixSerialDevice::ReadWaiting(void* p, size_t n, size_t& done, PortError& error) {
     done = 0;
-    Call call(*this);
+    Call call(m_gate);
     if (!Usable(call, error)) {
         return false;
     }
@@ -434,7 +399,7 @@ bool PosixSerialDevice::WaitReadable(int ms, int wakeFd) {
     const bool bounded = ms >= 0;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(bounded ? ms : 0);
     auto left = [&] { return bounded ? RemainingMs(deadline) : -1; };
-    Call call(*this);
+    Call call(m_gate);
     if (!call.Ok()) {
         // Close is under way: nothing to wait on but the caller's wake-up.
         WaitForWakeup(wakeFd, ms);
@@ -478,28 +443,23 @@ void PosixSerialDevice::DrainOutput() const {
 }
 
 bool PosixSerialDevice::Close(PortError& error) {
-    std::unique_lock lock(m_stateMutex);
-    if (m_closed) {
-        return true;
-    }
-    m_closing = true;
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t w = ::write(m_wakeFd, &one, sizeof one);
-    m_idle.wait(lock, [this] { return m_active == 0; });
-
-    if (!m_hungUp) {
-        DrainOutput();
-        ::ioctl(m_fd, TCSETS2, m_saved.get());
-    }
-    ::ioctl(m_fd, TIOCNXCL);
-    ::close(m_wakeFd);
-    // Linux releases the descriptor even when close reports an error, so the
-    // device counts as closed either way; the error is still passed on.
-    const int r = ::close(m_fd);
-    m_closed = true;
-    if (r != 0 && errno != EINTR) {
-        error = MakeOsError(errno, m_path + ": closing");
-    }
+    const auto wake = [this] {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t w = ::write(m_wakeFd, &one, sizeof one);
+    };
+    m_gate.Close(wake, [this, &error] {
+        if (!m_hungUp) {
+            DrainOutput();
+            ::ioctl(m_fd, TCSETS2, m_saved.get());
+        }
+        ::ioctl(m_fd, TIOCNXCL);
+        ::close(m_wakeFd);
+        // Linux releases the descriptor even when close reports an error, so
+        // the device counts as closed either way; the error is still passed on.
+        if (::close(m_fd) != 0 && errno != EINTR) {
+            error = MakeOsError(errno, m_path + ": closing");
+        }
+    });
     return true;
 }
 

@@ -18,6 +18,7 @@
 // an Unsupported error; Apply ignores that for the DTR/RTS levels it sets, since
 // there is no line to set.
 
+#include "port/CallGate.h"
 #include "port/PortDevice.h"
 
 #include <atomic>
@@ -52,12 +53,10 @@ private:
     struct ErrorCounts {
         int frame = 0, parity = 0, overrun = 0, brk = 0, bufOverrun = 0;
     };
-    class Call;
+    using Call = CallGate::Call;
 
     PosixSerialDevice(int fd, int wakeFd, std::string path, std::unique_ptr<termios2> saved);
 
-    bool Enter();
-    void Leave();
     bool Usable(const Call& call, PortError& error) const;
     PortError Fail(int err, const char* what);
     void SleepUnlessClosed(int ms, int wakeFd = -1) const;
@@ -69,11 +68,7 @@ private:
     const std::string m_path;
     std::unique_ptr<termios2> m_saved;
 
-    std::mutex m_stateMutex; // guards m_active, m_closing, m_closed
-    std::condition_variable m_idle;
-    int m_active = 0;
-    bool m_closing = false;
-    bool m_closed = false;
+    CallGate m_gate;
     std::atomic<bool> m_hungUp{false};
 
     std::mutex m_readMutex;   // one reader at a time: a block is not split
