@@ -15,6 +15,8 @@
 //                                bytes each: about 3 in the 8 s)
 // Build without sanitizers (Release) to measure.
 
+#include "StallMeter.h"
+
 #include "PtyCable.h"
 
 #include "commtest/CommTestDlg.h"
@@ -132,32 +134,21 @@ void StallOnASlowLine() {
     auto sender = std::make_shared<SendQueue>();
     CCommTestDlg dlg(sender);
     dlg.show();
-    // A 1 ms timer on the UI thread: the longest gap between its ticks is the
-    // longest the thread was kept from its event loop (as bench_rxview does).
-    QElapsedTimer sinceTick;
-    qint64 maxGapNs = 0;
-    bool measuring = false;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (measuring && sinceTick.isValid())
-            maxGapNs = std::max(maxGapNs, sinceTick.nsecsElapsed());
-        sinceTick.start();
-    });
-    probe.start(1);
+    // The longest the UI thread was kept from its event loop.
+    bench::StallMeter stalls;
     constexpr int kRunMs = 8000;
     Serve(100);
-    measuring = true;
+    stalls.Start();
     QElapsedTimer clock;
     clock.start();
     StartSending(dlg);
     Serve(kRunMs);
     dlg.OnStop();
-    measuring = false;
+    stalls.Stop();
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     const long judged = GetSubChannel().GetTestTotal();
     const double carried = static_cast<double>(line.cable.Carried());
-    std::printf("commtest_max_stall_ms: %.1f ms\n", static_cast<double>(maxGapNs) / 1e6);
+    std::printf("commtest_max_stall_ms: %.1f ms\n", stalls.MaxGapMs());
     std::printf("commtest_9600_line_bytes_per_s: %.0f bytes/s\n", carried / seconds);
     std::printf("commtest_9600_frames_judged: %ld frames\n", judged);
     dlg.reject();

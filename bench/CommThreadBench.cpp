@@ -18,6 +18,8 @@
 //                             ptys for 5 s (the floor of idle_cpu_percent)
 // Build without sanitizers (Release) to measure.
 
+#include "BenchSupport.h"
+
 #include "base/MessageBoxService.h"
 #include "port/ComPort.h"
 #include "port/PortMap.h"
@@ -44,6 +46,10 @@
 namespace {
 
 using namespace ruvo;
+using bench::CountingSink;
+using bench::CpuSeconds;
+using bench::Pattern;
+using bench::ResidentBytes;
 using Clock = std::chrono::steady_clock;
 
 // The far end of one pseudo-terminal: the port opens the slave path.
@@ -92,63 +98,9 @@ struct Pty {
     }
 };
 
-// Counts what it is handed and throws it away.
-class CountingSink : public DisplaySink {
-public:
-    void SetTextLimit(std::size_t) override {}
-    void ReplaceText(std::string_view) override {}
-    void AppendText(std::string_view text) override { Add(text.size()); }
-    void AppendTextKeeping(std::string_view text, std::size_t) override { Add(text.size()); }
-    void WaitFor(std::size_t total) {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_total >= total; });
-    }
-    void Reset() {
-        std::lock_guard lock(m_mutex);
-        m_total = 0;
-    }
-
-private:
-    void Add(std::size_t n) {
-        std::lock_guard lock(m_mutex);
-        m_total += n;
-        m_changed.notify_all();
-    }
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::size_t m_total = 0;
-};
-
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-long ResidentBytes() {
-    long pages = 0;
-    long resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) {
-            resident = 0;
-        }
-        std::fclose(f);
-    }
-    return resident * ::sysconf(_SC_PAGESIZE);
-}
-
-std::vector<char> Pattern(std::size_t n) {
-    std::vector<char> data(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        data[i] = static_cast<char>(0x20 + (i * 7) % 95);
-    }
-    return data;
-}
-
 // Writes total bytes to the far end in big writes from a thread of its own.
 void Feed(const Pty& pty, std::size_t total) {
-    static const std::vector<char> block = Pattern(1 << 16);
+    static const std::string block = Pattern(1 << 16);
     while (total > 0) {
         const std::size_t n = std::min(total, block.size());
         pty.WriteAll(block.data(), n);

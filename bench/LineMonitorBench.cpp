@@ -23,6 +23,9 @@
 //   monitor_relay_MBps, monitor_relay_latency_us_p50.
 // Build without sanitizers (Release) to measure. Not part of the tests.
 
+#include "BenchSupport.h"
+#include "StallMeter.h"
+
 #include "app/RuvoApp.h"
 #include "base/MessageBoxService.h"
 #include "frame/MainFrame.h"
@@ -238,13 +241,6 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-double CpuSeconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 class AnswerOk : public MessageBoxService {
 public:
     MsgResult Show(const MessageRequest&) override { return MsgResult::Ok; }
@@ -253,20 +249,8 @@ public:
 // Runs work on a thread of its own while the UI thread serves its event loop;
 // returns the longest gap between the ticks of a 1 ms timer meanwhile.
 double RunServing(const std::function<void()>& work) {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastTick = 0;
-    qint64 maxGap = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        if (lastTick != 0) {
-            maxGap = std::max(maxGap, now - lastTick);
-        }
-        lastTick = now;
-    });
-    ticker.start(1);
+    bench::StallMeter stalls;
+    stalls.Start();
     std::atomic<bool> done{false};
     std::thread worker([&] {
         work();
@@ -283,7 +267,8 @@ double RunServing(const std::function<void()>& work) {
     watcher.start(5);
     loop.exec();
     worker.join();
-    return static_cast<double>(maxGap) / 1e6;
+    stalls.Stop();
+    return stalls.MaxGapMs();
 }
 
 // Serves the event loop until ready() holds.
@@ -393,12 +378,12 @@ int main(int argc, char** argv) {
     frame->Commands().Execute(ID_DISP_STOP);
 
     // Idle, in the mode, with the signal status bar shown.
-    const double cpuBefore = CpuSeconds();
+    const double cpuBefore = bench::CpuSeconds();
     const auto idleStart = Clock::now();
     QEventLoop idle;
     QTimer::singleShot(kIdleSeconds * 1000, &idle, &QEventLoop::quit);
     idle.exec();
-    const double idlePercent = 100.0 * (CpuSeconds() - cpuBefore) / Seconds(idleStart);
+    const double idlePercent = 100.0 * (bench::CpuSeconds() - cpuBefore) / Seconds(idleStart);
     const bool signalBarShown = frame->IsSignalBarShown();
 
     frame->close();

@@ -10,6 +10,7 @@
 //                     to the first byte received again, median of 5
 // Build without sanitizers (Release) to measure; needs /usr/sbin/ser2net.
 
+#include "BenchSupport.h"
 #include "PtyPair.h"
 #include "Ser2Net.h"
 
@@ -35,40 +36,11 @@
 namespace {
 
 using namespace ruvo;
+using bench::CountingSink;
+using bench::Pattern;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
-
-// Counts what it is handed and throws it away.
-class CountingSink : public DisplaySink {
-public:
-    void SetTextLimit(std::size_t) override {}
-    void ReplaceText(std::string_view) override {}
-    void AppendText(std::string_view text) override { Add(text.size()); }
-    void AppendTextKeeping(std::string_view text, std::size_t) override { Add(text.size()); }
-    bool WaitFor(std::size_t total, std::chrono::seconds bound = 120s) {
-        std::unique_lock lock(m_mutex);
-        const bool all = m_changed.wait_for(lock, bound, [&] { return m_total >= total; });
-        if (!all) {
-            std::fprintf(stderr, "%zu of %zu bytes arrived\n", m_total, total);
-        }
-        return all;
-    }
-    void Reset() {
-        std::lock_guard lock(m_mutex);
-        m_total = 0;
-    }
-
-private:
-    void Add(std::size_t n) {
-        std::lock_guard lock(m_mutex);
-        m_total += n;
-        m_changed.notify_all();
-    }
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::size_t m_total = 0;
-};
 
 // Waits for the port layer's word that a device is gone.
 class LossWatch : public PortEventSink {
@@ -91,14 +63,6 @@ private:
     std::condition_variable m_changed;
     int m_lost = 0;
 };
-
-std::string Pattern(std::size_t n) {
-    std::string data(n, '\0');
-    for (std::size_t i = 0; i < n; ++i) {
-        data[i] = static_cast<char>(0x20 + (i * 7) % 95);
-    }
-    return data;
-}
 
 // Receives total bytes on COM1 from the far end of pty; seconds taken.
 double ReceiveSeconds(test::PtyPair& pty, CountingSink& sink, std::size_t total) {

@@ -11,6 +11,8 @@
 // (about a 10 Mbaud line): rxview_<form>_paced_max_stall_ms is the longest gap
 // at that rate, where each apply appends to the pane instead of replacing it.
 
+#include "StallMeter.h"
+
 #include "receive/CommThread.h"
 #include "receive/DispMode.h"
 #include "receive/DisplayConvert.h"
@@ -102,25 +104,16 @@ Result Run(WORD mode, double kbpsLimit) {
 
     QElapsedTimer clock;
     clock.start();
-    qint64 lastTick = 0;
-    qint64 maxGap = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        if (lastTick != 0) {
-            maxGap = std::max(maxGap, now - lastTick);
-        }
-        lastTick = now;
-    });
-    ticker.start(1);
+    bench::StallMeter stalls;
+    stalls.Start();
     QTimer::singleShot(5000, [&] { QApplication::quit(); });
     QApplication::exec();
+    stalls.Stop();
     const double seconds = clock.nsecsElapsed() / 1e9;
     stop = true;
     feeder.join();
     sink.Flush();
-    return {static_cast<double>(received.load()) / 1000.0 / seconds, maxGap / 1e6};
+    return {static_cast<double>(received.load()) / 1000.0 / seconds, stalls.MaxGapMs()};
 }
 
 } // namespace

@@ -27,6 +27,8 @@
 //   transfer_fault_completed_runs       runs that delivered the file
 // Build without sanitizers (Release) to measure.
 
+#include "BenchSupport.h"
+
 #include "LineSimulator.h"
 
 #include "port/ComPort.h"
@@ -215,13 +217,6 @@ Efficiency Measure(unsigned baud, std::size_t size, const Scratch& scratch) {
     return {static_cast<double>(size) / seconds / rate * 100.0, wire / seconds / rate * 100.0};
 }
 
-double ProcessCpuSeconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-           usage.ru_stime.tv_usec / 1e6;
-}
-
 double WaitCpu(const Scratch& scratch) {
     int master = -1;
     int slave = -1;
@@ -239,10 +234,10 @@ double WaitCpu(const Scratch& scratch) {
         Side receiver(3, name);
         receiver.Receive(scratch.root.string());
         std::this_thread::sleep_for(std::chrono::milliseconds(200)); // past the start
-        const double cpu0 = ProcessCpuSeconds();
+        const double cpu0 = bench::CpuSeconds();
         const Clock::time_point t0 = Clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(5));
-        const double cpu = ProcessCpuSeconds() - cpu0;
+        const double cpu = bench::CpuSeconds() - cpu0;
         const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
         percent = cpu / wall * 100.0;
     }

@@ -1,0 +1,44 @@
+#pragma once
+// What the benchmarks share: the cost of this process, a display sink that
+// counts and throws away, and a printable test pattern. Each benchmark prints
+// its figures itself, one line "name: value unit" per figure.
+
+#include "receive/DisplaySink.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+
+namespace ruvo::bench {
+
+// User plus system time of this process so far, in seconds.
+double CpuSeconds();
+// Resident memory of a process (0: this one), in bytes; 0 when unknown.
+long ResidentBytes(pid_t pid = 0);
+// n printable bytes in a repeating order.
+std::string Pattern(std::size_t n);
+
+// Counts the bytes it is handed (from any thread) and throws them away.
+class CountingSink : public DisplaySink {
+public:
+    void SetTextLimit(std::size_t) override {}
+    void ReplaceText(std::string_view) override {}
+    void AppendText(std::string_view text) override { Add(text.size()); }
+    void AppendTextKeeping(std::string_view text, std::size_t) override { Add(text.size()); }
+
+    // True once total bytes have come, false after bound.
+    bool WaitFor(std::size_t total, std::chrono::seconds bound = std::chrono::seconds(600));
+    void Reset();
+
+private:
+    void Add(std::size_t n);
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::size_t m_total = 0;
+};
+
+} // namespace ruvo::bench
