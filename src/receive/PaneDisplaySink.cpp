@@ -121,12 +121,18 @@ void PaneDisplaySink::Schedule() {
         return;
     }
     const qint64 now = m_clock.elapsed();
-    qint64 wait = 0;
-    if (m_applyCount > 0 && now - m_lastApplyEndMs < kQuietMs) {
-        const qint64 period = std::max<qint64>(kBusyIntervalMs, 2 * m_lastApplyCostMs);
-        wait = std::max(m_lastApplyStartMs + period, m_lastApplyEndMs + m_lastApplyCostMs) - now;
+    const qint64 wait =
+        m_applyCount == 0 ? 0 : ApplyDelayMs(now, m_lastApplyStartMs, m_lastApplyEndMs);
+    m_timer.start(static_cast<int>(wait));
+}
+
+qint64 PaneDisplaySink::ApplyDelayMs(qint64 now, qint64 lastStart, qint64 lastEnd) {
+    if (now - lastEnd >= kQuietMs) {
+        return 0;
     }
-    m_timer.start(static_cast<int>(std::max<qint64>(0, wait)));
+    const qint64 cost = lastEnd - lastStart;
+    const qint64 period = std::max<qint64>(kBusyIntervalMs, 2 * cost);
+    return std::max<qint64>(0, std::max(lastStart + period, lastEnd + cost) - now);
 }
 
 std::size_t PaneDisplaySink::PendingBytes() const {
@@ -199,7 +205,6 @@ void PaneDisplaySink::Apply() {
     ++m_applyCount;
     m_lastApplyStartMs = began;
     m_lastApplyEndMs = m_clock.elapsed();
-    m_lastApplyCostMs = m_lastApplyEndMs - began;
 }
 
 bool PaneDisplaySink::HasPending() const {

@@ -69,6 +69,10 @@ public:
     // Bytes held in the pending text right now (memory bound checks).
     std::size_t PendingBytes() const;
 
+    // How long an update that comes at now waits for its apply, after an apply
+    // that ran from lastStart to lastEnd (all on the sink's clock, in ms).
+    static qint64 ApplyDelayMs(qint64 now, qint64 lastStart, qint64 lastEnd);
+
 private:
     struct Pending {
         bool any = false;
@@ -97,7 +101,6 @@ private:
     QElapsedTimer m_clock;
     qint64 m_lastApplyStartMs = 0;
     qint64 m_lastApplyEndMs = 0;
-    qint64 m_lastApplyCostMs = 0;
     std::size_t m_applyCount = 0;
 };
 

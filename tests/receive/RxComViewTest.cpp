@@ -473,6 +473,31 @@ private slots:
         QCOMPARE(channel.GetRxDataSize(), std::size_t{8});
     }
 
+    // The apply interval follows the traffic: at once after a quiet spell,
+    // else no sooner than the busy interval after the last apply began (or
+    // twice its cost), and never behind by more than that plus one apply.
+    void applyDelayFollowsTheTraffic_data() {
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<qint64>("lastStart");
+        QTest::addColumn<qint64>("lastEnd");
+        QTest::addColumn<qint64>("delay");
+        const qint64 busy = PaneDisplaySink::kBusyIntervalMs;
+        const qint64 quiet = PaneDisplaySink::kQuietMs;
+        QTest::newRow("quiet spell") << 1000 + quiet << qint64(998) << qint64(1000) << qint64(0);
+        QTest::newRow("busy, right after")
+            << qint64(1001) << qint64(998) << qint64(1000) << busy - 3;
+        QTest::newRow("busy, interval passed")
+            << 998 + busy << qint64(998) << qint64(1000) << qint64(0);
+        QTest::newRow("costly apply") << qint64(1101) << qint64(1000) << qint64(1100) << qint64(99);
+    }
+    void applyDelayFollowsTheTraffic() {
+        QFETCH(qint64, now);
+        QFETCH(qint64, lastStart);
+        QFETCH(qint64, lastEnd);
+        QFETCH(qint64, delay);
+        QCOMPARE(PaneDisplaySink::ApplyDelayMs(now, lastStart, lastEnd), delay);
+    }
+
     void repeatedInitialUpdateLeavesOneThread() {
         CCommChannel& channel = GetMainChannel();
         const int before = ThreadCount();
