@@ -1,8 +1,15 @@
 #include "BenchSupport.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <poll.h>
+#include <pty.h>
 #include <sys/resource.h>
+#include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace ruvo::bench {
 
@@ -33,6 +40,67 @@ std::string Pattern(std::size_t n) {
         data[i] = static_cast<char>(0x20 + (i * 7) % 95);
     }
     return data;
+}
+
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+    std::perror(what);
+    std::exit(1);
+}
+
+void WaitFor(int fd, short events) {
+    pollfd p{fd, events, 0};
+    while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
+} // namespace
+
+Pty::Pty() {
+    int slave = -1;
+    char name[256] = {};
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+        Fail("openpty");
+    }
+    termios raw{};
+    ::tcgetattr(slave, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(slave, TCSANOW, &raw);
+    ::close(slave);
+    slavePath = name;
+}
+
+Pty::~Pty() {
+    ::close(master);
+}
+
+void WriteAll(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w > 0) {
+            p += w;
+            n -= static_cast<std::size_t>(w);
+        } else if (w < 0 && errno == EAGAIN) {
+            WaitFor(fd, POLLOUT);
+        } else if (w < 0 && errno != EINTR) {
+            Fail("write");
+        }
+    }
+}
+
+void Drain(int fd, std::size_t n) {
+    static thread_local std::vector<char> buffer(1 << 16);
+    while (n > 0) {
+        const ssize_t r = ::read(fd, buffer.data(), std::min(n, buffer.size()));
+        if (r > 0) {
+            n -= static_cast<std::size_t>(r);
+        } else if (r < 0 && errno == EAGAIN) {
+            WaitFor(fd, POLLIN);
+        } else if (r == 0 || errno != EINTR) {
+            Fail("read");
+        }
+    }
 }
 
 bool CountingSink::WaitFor(std::size_t total, std::chrono::seconds bound) {

@@ -21,6 +21,22 @@ long ResidentBytes(pid_t pid = 0);
 // n printable bytes in a repeating order.
 std::string Pattern(std::size_t n);
 
+// The far end of a pseudo-terminal: the port under measurement opens the
+// slave by its path; the line is raw. Exits the benchmark when none can be had.
+struct Pty {
+    Pty();
+    ~Pty();
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+    int master = -1;
+    std::string slavePath;
+};
+
+// Writes all n bytes to fd, waiting for room (blocking or not); exits on error.
+void WriteAll(int fd, const char* p, std::size_t n);
+// Reads and throws away n bytes from fd; exits on error or end of file.
+void Drain(int fd, std::size_t n);
+
 // Counts the bytes it is handed (from any thread) and throws them away.
 class CountingSink : public DisplaySink {
 public:

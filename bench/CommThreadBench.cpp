@@ -49,61 +49,16 @@ using namespace ruvo;
 using bench::CountingSink;
 using bench::CpuSeconds;
 using bench::Pattern;
+using bench::Pty;
 using bench::ResidentBytes;
 using Clock = std::chrono::steady_clock;
-
-// The far end of one pseudo-terminal: the port opens the slave path.
-struct Pty {
-    int master = -1;
-    std::string slavePath;
-    Pty() {
-        int slave = -1;
-        char name[256] = {};
-        if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
-            std::perror("openpty");
-            std::exit(1);
-        }
-        termios raw{};
-        ::tcgetattr(slave, &raw);
-        ::cfmakeraw(&raw);
-        ::tcsetattr(slave, TCSANOW, &raw);
-        ::close(slave);
-        slavePath = name;
-    }
-    ~Pty() { ::close(master); }
-    void WriteAll(const char* p, std::size_t n) const {
-        while (n > 0) {
-            const ssize_t w = ::write(master, p, n);
-            if (w > 0) {
-                p += w;
-                n -= static_cast<std::size_t>(w);
-            } else if (w < 0 && errno != EINTR && errno != EAGAIN) {
-                std::perror("write");
-                std::exit(1);
-            }
-        }
-    }
-    // Reads and throws away n bytes.
-    void Drain(std::size_t n) const {
-        static thread_local std::vector<char> buffer(1 << 16);
-        while (n > 0) {
-            const ssize_t r = ::read(master, buffer.data(), std::min(buffer.size(), n));
-            if (r > 0) {
-                n -= static_cast<std::size_t>(r);
-            } else if (r < 0 && errno != EINTR && errno != EAGAIN) {
-                std::perror("read");
-                std::exit(1);
-            }
-        }
-    }
-};
 
 // Writes total bytes to the far end in big writes from a thread of its own.
 void Feed(const Pty& pty, std::size_t total) {
     static const std::string block = Pattern(1 << 16);
     while (total > 0) {
         const std::size_t n = std::min(total, block.size());
-        pty.WriteAll(block.data(), n);
+        bench::WriteAll(pty.master, block.data(), n);
         total -= n;
     }
 }
@@ -171,7 +126,7 @@ double BaselineCopySeconds(const Pty& a, const Pty& b, std::size_t total) {
     });
     const auto start = Clock::now();
     std::thread writer([&] { Feed(a, total); });
-    b.Drain(total);
+    bench::Drain(b.master, total);
     const double seconds = Seconds(start);
     writer.join();
     copier.join();
@@ -252,7 +207,7 @@ int main() {
     constexpr std::size_t kForwardBytes = 256u << 20;
     auto start = Clock::now();
     std::thread writer([&] { Feed(a, kForwardBytes); });
-    b.Drain(kForwardBytes);
+    bench::Drain(b.master, kForwardBytes);
     const double forwardSeconds = Seconds(start);
     writer.join();
     main.ClearRxText();
@@ -261,8 +216,8 @@ int main() {
     const char one = 'L';
     for (int i = 0; i < 2000; ++i) {
         start = Clock::now();
-        a.WriteAll(&one, 1);
-        b.Drain(1);
+        bench::WriteAll(a.master, &one, 1);
+        bench::Drain(b.master, 1);
         latencies.push_back(
             std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }

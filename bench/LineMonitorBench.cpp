@@ -81,60 +81,9 @@ constexpr int kRateRuns = 3;
     std::exit(1);
 }
 
-// One device's end of a pseudo-terminal pair; the port opens the slave path.
-struct Pty {
-    int master = -1;
-    std::string slavePath;
-    Pty() {
-        int slave = -1;
-        char name[256] = {};
-        if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
-            Fail("openpty");
-        }
-        termios raw{};
-        ::tcgetattr(slave, &raw);
-        ::cfmakeraw(&raw);
-        ::tcsetattr(slave, TCSANOW, &raw);
-        ::close(slave);
-        slavePath = name;
-    }
-    ~Pty() { ::close(master); }
-};
-
-// Waits for fd to be ready for events, then does one read or write.
-void WaitFor(int fd, short events) {
-    pollfd p{fd, events, 0};
-    while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
-    }
-}
-
-void WriteAll(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w > 0) {
-            p += w;
-            n -= static_cast<std::size_t>(w);
-        } else if (w < 0 && errno == EAGAIN) {
-            WaitFor(fd, POLLOUT);
-        } else if (w < 0 && errno != EINTR) {
-            Fail("write");
-        }
-    }
-}
-
-// Reads and discards n bytes.
-void Drain(int fd, std::size_t n) {
-    std::vector<char> buffer(1 << 16);
-    while (n > 0) {
-        WaitFor(fd, POLLIN);
-        const ssize_t r = ::read(fd, buffer.data(), std::min(n, buffer.size()));
-        if (r > 0) {
-            n -= static_cast<std::size_t>(r);
-        } else if (r == 0 || (errno != EINTR && errno != EAGAIN)) {
-            Fail("read");
-        }
-    }
-}
+using bench::Drain;
+using bench::Pty;
+using bench::WriteAll;
 
 void Feed(int fd, std::size_t total) {
     std::vector<char> block(8192);

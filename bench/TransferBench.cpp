@@ -218,32 +218,16 @@ Efficiency Measure(unsigned baud, std::size_t size, const Scratch& scratch) {
 }
 
 double WaitCpu(const Scratch& scratch) {
-    int master = -1;
-    int slave = -1;
-    char name[256] = {};
-    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
-        std::perror("openpty");
-        std::exit(1);
-    }
-    termios raw{};
-    ::tcgetattr(slave, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(slave, TCSANOW, &raw);
-    double percent = 0;
-    {
-        Side receiver(3, name);
-        receiver.Receive(scratch.root.string());
-        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // past the start
-        const double cpu0 = bench::CpuSeconds();
-        const Clock::time_point t0 = Clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(5));
-        const double cpu = bench::CpuSeconds() - cpu0;
-        const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-        percent = cpu / wall * 100.0;
-    }
-    ::close(slave);
-    ::close(master);
-    return percent;
+    const bench::Pty line; // a silent peer: nobody writes to the master
+    Side receiver(3, line.slavePath);
+    receiver.Receive(scratch.root.string());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // past the start
+    const double cpu0 = bench::CpuSeconds();
+    const Clock::time_point t0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    const double cpu = bench::CpuSeconds() - cpu0;
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    return cpu / wall * 100.0;
 }
 
 struct FaultTotals {
