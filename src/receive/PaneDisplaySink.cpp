@@ -174,6 +174,7 @@ void PaneDisplaySink::Apply() {
         return;
     }
     const qint64 began = m_clock.elapsed();
+    view->BeginScreenUpdate();
     const std::size_t viewLength = p.replace ? 0 : view->Text().size();
     const std::size_t start = p.replace ? p.replaceStart : view->GetTextStart();
     const std::size_t keep = std::min(SaturatingAdd(viewLength, p.total), p.maxLength);
@@ -202,6 +203,7 @@ void PaneDisplaySink::Apply() {
         view->SetSel(CEditView::kMaxPos, CEditView::kMaxPos);
         view->ScrollCaret();
     }
+    view->EndScreenUpdate();
     ++m_applyCount;
     m_lastApplyStartMs = began;
     m_lastApplyEndMs = m_clock.elapsed();

@@ -24,7 +24,8 @@
 namespace ruvo {
 
 CEditView::CEditView(QWidget* parent)
-    : QPlainTextEdit(parent), m_lines(document(), &m_map), m_rewrapTimer(new QTimer(this)) {
+    : QPlainTextEdit(parent), m_lines(document(), &m_map), m_rewrapTimer(new QTimer(this)),
+      m_repaint(RepaintAccess()) {
     // Width changes come in bursts while a window is resized: wrap once after.
     m_rewrapTimer->setSingleShot(true);
     m_rewrapTimer->setInterval(40);
@@ -46,6 +47,22 @@ CEditView::CEditView(QWidget* parent)
 }
 
 CEditView::~CEditView() = default;
+
+CChangeRepaint::Access CEditView::RepaintAccess() {
+    CChangeRepaint::Access access;
+    access.viewport = viewport();
+    access.scrollBar = verticalScrollBar();
+    access.document = document();
+    access.firstVisibleBlock = [this] { return firstVisibleBlock(); };
+    access.blockRect = [this](const QTextBlock& block) {
+        return blockBoundingGeometry(block).translated(contentOffset());
+    };
+    access.selection = [this] {
+        const QTextCursor cursor = textCursor();
+        return std::pair<int, int>(cursor.anchor(), cursor.position());
+    };
+    return access;
+}
 
 // ---------------------------------------------------------------- mapping
 
@@ -111,6 +128,11 @@ void CEditView::ApplyToWidget(const EditChange& c, int currentLength) {
     ++m_applying;
     const int start = c.c0 + c.keepHead;
     QTextCursor cursor(document());
+    // Inside an edit block the cursor does not lay out the lines it is moved
+    // to (to remember its x position): the old last line and the first line
+    // of a front trim would be shaped for nothing. The change is reported
+    // the same, once, at the end of the block.
+    cursor.beginEditBlock();
     cursor.setPosition(start);
     cursor.setPosition(start + currentLength, QTextCursor::KeepAnchor);
     const QString text = c.NewShownText();
@@ -119,6 +141,7 @@ void CEditView::ApplyToWidget(const EditChange& c, int currentLength) {
     } else {
         cursor.insertText(text);
     }
+    cursor.endEditBlock();
     --m_applying;
     InvalidateLines();
 }
@@ -142,8 +165,10 @@ void CEditView::ReplaceBytes(int byteStart, int byteEnd, std::string_view bytes,
     }
 }
 
-void CEditView::OnContentsChange(int position, int charsRemoved, int /*charsAdded*/) {
+void CEditView::OnContentsChange(int position, int charsRemoved, int charsAdded) {
     InvalidateLines();
+    m_repaint.Changed(position, charsRemoved, charsAdded);
+    KeepGlyphsOfNewLines(position, charsAdded);
     if (m_applying > 0) {
         return;
     }
@@ -509,6 +534,24 @@ void CEditView::paintEvent(QPaintEvent* event) {
         }
     }
     QPlainTextEdit::paintEvent(event);
+}
+
+void CEditView::KeepGlyphsOfNewLines(int position, int charsAdded) {
+    // Called before the layout lays the new lines out: the glyphs it shapes
+    // for them stay, so their first paint does not shape them again. Only the
+    // last lines of a long change can be on screen.
+    if (charsAdded <= 0) {
+        return;
+    }
+    const QTextBlock first = document()->findBlock(position);
+    QTextBlock block = document()->findBlock(position + charsAdded);
+    for (int n = 0; block.isValid() && n < kNewLinesKept; ++n) {
+        m_layoutCache.Keep(block);
+        if (block == first) {
+            break;
+        }
+        block = block.previous();
+    }
 }
 
 void CEditView::changeEvent(QEvent* event) {

@@ -44,6 +44,7 @@
 
 #include "ui/ByteCharMap.h"
 #include "ui/ByteUndoStack.h"
+#include "ui/ChangeRepaint.h"
 #include "ui/DisplayLines.h"
 #include "ui/EditChange.h"
 #include "ui/EditInput.h"
@@ -73,6 +74,8 @@ public:
     // caret after the last character.
     static constexpr int kMaxPos = 0x7FFFFFFF;
     static constexpr int kDefaultMargin = 10;
+    // New lines whose glyphs are kept from their layout on (more than a pane shows).
+    static constexpr int kNewLinesKept = 160;
 
     explicit CEditView(QWidget* parent = nullptr);
     ~CEditView() override;
@@ -147,6 +150,12 @@ public:
     // EndBatch). Calls nest.
     void BeginBatch();
     void EndBatch();
+    // Groups changes so that the screen follows them once, at EndScreenUpdate,
+    // drawing only what they changed there: lines that only moved are scrolled,
+    // and the scroll bar is drawn only if it looks different (ChangeRepaint.h).
+    // Calls nest; put batches inside, not around.
+    void BeginScreenUpdate() { m_repaint.Begin(); }
+    void EndScreenUpdate() { m_repaint.End(); }
     // Where the view's text starts in the whole text its display sink shows
     // (DisplaySink.h): the number of bytes that have left the view at the front
     // since the last replacement. Position p of the view is position
@@ -195,6 +204,8 @@ private:
     EditChange::WrapFn Wrapper() const;
     qreal WrapWidth() const;
     void RewrapAll();
+    CChangeRepaint::Access RepaintAccess();
+    void KeepGlyphsOfNewLines(int position, int charsAdded);
     // currentLength: how many characters the widget now shows in place of the
     // change's range, less the kept head and tail.
     void ApplyToWidget(const EditChange& change, int currentLength);
@@ -225,6 +236,7 @@ private:
     QTimer* m_rewrapTimer;
     int m_wrappedWidth = -1;
     CLineLayoutCache m_layoutCache; // the shaped glyphs of the lines painted last
+    CChangeRepaint m_repaint;
 };
 
 } // namespace ruvo

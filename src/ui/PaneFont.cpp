@@ -6,6 +6,10 @@ QFont PaneFont() {
     QFont font;
     font.setFamilies({QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic")});
     font.setHintingPreference(QFont::PreferNoHinting);
+    // Nothing CP932 can hold needs shaping (no ligatures, marks or scripts
+    // that join): glyphs are looked up directly, which makes laying out a new
+    // line several times cheaper at the same result.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
