@@ -81,7 +81,7 @@ private slots:
         QTest::addColumn<Script>("script");
         const auto lines = QString::fromStdString(Lines(0, 300));
         QTest::newRow("stream at the bottom")
-            << lines << Script([](int step, CEditView& view) -> std::optional<Change> {
+            << lines << Script([](int step, CEditView&) -> std::optional<Change> {
                    if (step == 40) {
                        return std::nullopt;
                    }
@@ -206,7 +206,6 @@ private slots:
         access.viewport = &viewport;
         access.scrollBar = &bar;
         access.document = &document;
-        CChangeRepaint repaint(access);
         viewport.show();
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&viewport));
