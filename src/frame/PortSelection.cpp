@@ -234,7 +234,9 @@ std::string CPortSelection::FailureReason(WORD n, bool wasOpen) {
         return name + ": already open";
     }
     const CComPort& port = GetComPort(n);
-    const PortError error = port.LastError();
+    // The open's own reason: the port's threads may have failed on the closed
+    // port just before it or while its message box was up.
+    const PortError error = port.LastOpenError();
     if (!error.IsError()) {
         return {};
     }
@@ -257,7 +259,7 @@ bool CPortSelection::OpenWithReason(WORD n, bool beep) {
     }
     // The fixed box (if any) has been dismissed by now; the reason follows it,
     // and so does a line setting the device would not take.
-    const std::string reason = opened ? FailureReason(n, false) : FailureReason(n, wasOpen);
+    const std::string reason = FailureReason(n, !opened && wasOpen);
     if (!reason.empty()) {
         ShowStatus(reason);
     } else if (m_bReasonShown) {

@@ -87,7 +87,8 @@ public:
 
     // The status-bar text (UTF-8) that explains why port n failed, or why an
     // open port did not take its line settings ("" when the port layer
-    // recorded no reason). wasOpen: the port was open before the attempt.
+    // recorded no reason). wasOpen: the attempt failed because the port was
+    // open already.
     static std::string FailureReason(WORD n, bool wasOpen);
 
 private:

@@ -250,6 +250,17 @@ PortError CComPort::LastError() const {
     return m_lastError;
 }
 
+PortError CComPort::LastOpenError() const {
+    std::lock_guard lock(m_mutex);
+    return m_openError;
+}
+
+void CComPort::FailOpen(PortError error) {
+    std::lock_guard lock(m_mutex);
+    m_openError = error;
+    m_lastError = std::move(error);
+}
+
 std::string CComPort::DevicePath() const {
     std::lock_guard lock(m_mutex);
     return m_devicePath;
@@ -265,12 +276,12 @@ void CComPort::ShowOpenError(WORD n) const {
 BOOL CComPort::Open(WORD n) {
     m_wPortNo = n;
     if (n == 0) {
-        SetLastError(MakeCallerError("port number 0"));
+        FailOpen(MakeCallerError("port number 0"));
         ComErrorBox(Cp932(u8"　Com Port No が不正です　！！　"));
         return 0;
     }
     if (m_bNeverOpen) {
-        SetLastError(MakeCallerError("COM" + std::to_string(n) + ": no such port (1 to 24)"));
+        FailOpen(MakeCallerError("COM" + std::to_string(n) + ": no such port (1 to 24)"));
         ShowOpenError(n);
         return 0;
     }
@@ -294,16 +305,20 @@ BOOL CComPort::Open(WORD n) {
             m_hCom = std::move(device);
             m_lastError = PortError{};
         } else {
-            m_lastError = std::move(error);
+            m_lastError = error;
         }
+        m_openError = std::move(error);
     }
     if (!IsOpen()) {
         ShowOpenError(n);
         return 0;
     }
-    // Settings the device rejects do not fail the open; LastError tells why.
-    SetState();
-    SetTimeouts();
+    // Settings the device rejects do not fail the open; LastOpenError tells
+    // why (the first that failed).
+    if (!SetState() || !SetTimeouts()) {
+        std::lock_guard lock(m_mutex);
+        m_openError = m_lastError;
+    }
     PortChangeWakeups().SignalAll();
     return 1;
 }

@@ -123,6 +123,12 @@ public:
     DWORD GetErrors() const;    // line error flags of the last GetInQueueCount
 
     PortError LastError() const;
+    // Why the last Open failed, or which line setting an Open that went well
+    // could not apply (no error when all went well). Unlike LastError it
+    // tells of that Open alone, whatever other threads have tried on the port
+    // before or since (a read of the closed port while the open's message
+    // box was up, say).
+    PortError LastOpenError() const;
     // Device path the last Open used ("" when none), for messages.
     std::string DevicePath() const;
 
@@ -138,6 +144,7 @@ private:
     void NoteLost(const std::string& reason);
     bool Revive();
     void SetLastError(PortError error) const;
+    void FailOpen(PortError error); // sets LastError and LastOpenError
     void ShowOpenError(WORD n) const;
     BOOL Write(PortDevice& device, const void* p, size_t n, size_t* pDone);
     BOOL Read(PortDevice& device, void* p, size_t n, size_t* pDone);
@@ -164,6 +171,7 @@ private:
     COMSTAT m_comStat;
     DWORD m_dwErrors = 0;
     mutable PortError m_lastError;
+    PortError m_openError; // guarded by m_mutex
 };
 
 // Ports 1..24: the table entry n - 1. Any other n: the never-openable dummy.

@@ -173,8 +173,9 @@ private slots:
         ShowPromptOf(MainCombo(), MainCombo()->statusTip());
         QVERIFY(Bar()->currentMessage().endsWith(QStringLiteral("COM1: loop")));
         Pick(2);
-        QVERIFY2(Bar()->currentMessage().contains(QString::fromStdString(m_pty3->SlavePath())),
-                 qPrintable(Bar()->currentMessage()));
+        QVERIFY2(
+            Bar()->currentMessage().contains(QString::fromStdString(m_pty3->SlavePath())),
+            qPrintable(Bar()->currentMessage() + QStringLiteral(" | ") + Bar()->MessageText()));
         QVERIFY(Bar()->currentMessage().startsWith(QStringLiteral("ﾒｲﾝﾎﾟｰﾄ選択")));
         // With the pointer elsewhere a pick leaves the bar alone.
         ShowPromptOf(MainCombo(), QString());

@@ -120,6 +120,19 @@ TEST_F(ComPortTest, OpenMissingDeviceKeepsReason) {
     EXPECT_EQ(error.kind, PortErrorKind::OsError);
     EXPECT_EQ(error.err, ENOENT);
     EXPECT_NE(error.message.find("/nonexistent/ttyRuvo5"), std::string::npos);
+    // A thread that reads the closed port meanwhile changes LastError, not
+    // the open's own reason; the next open that goes well clears it.
+    BYTE byte = 0;
+    EXPECT_FALSE(m_port.ReadByte(&byte));
+    EXPECT_EQ(m_port.LastError().kind, PortErrorKind::CallerError);
+    EXPECT_EQ(m_port.LastOpenError().err, ENOENT);
+    EXPECT_EQ(m_port.LastOpenError().message, error.message);
+    // A read of the closed port just before an open that goes well is no
+    // reason of that open.
+    GetPortMap().SetEntry(5, "loop");
+    EXPECT_FALSE(m_port.ReadByte(&byte));
+    ASSERT_TRUE(m_port.Open(5));
+    EXPECT_FALSE(m_port.LastOpenError().IsError());
 }
 
 TEST_F(ComPortTest, OpenOfNonTtyFileFails) {
@@ -509,6 +522,7 @@ TEST_F(ComPortTest, OpenSucceedsWhenTheDeviceRejectsTheSettings) {
     EXPECT_TRUE(m_port.Open(kPort));
     EXPECT_EQ(m_recorder.Count(), 0u);
     EXPECT_EQ(m_port.LastError().kind, PortErrorKind::Unsupported);
+    EXPECT_EQ(m_port.LastOpenError().kind, PortErrorKind::Unsupported);
     EXPECT_FALSE(m_port.SetState());
 }
 
