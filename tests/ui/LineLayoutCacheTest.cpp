@@ -21,7 +21,7 @@ private slots:
         CEditView view;
         view.resize(400, 300);
         std::string text;
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 1000; ++i) {
             text += "line " + std::to_string(i) + "\r\n";
         }
         view.SetWindowText(text);
@@ -30,8 +30,32 @@ private slots:
         view.viewport()->grab(); // paints what is visible
         const QTextBlock first = view.document()->firstBlock();
         QVERIFY(first.layout()->cacheEnabled());
-        // A line far below the visible part was not painted.
-        QVERIFY(!view.document()->findBlockByNumber(190).layout()->cacheEnabled());
+        // A line far below the visible part and far above the newest lines
+        // was not painted.
+        QVERIFY(!view.document()->findBlockByNumber(500).layout()->cacheEnabled());
+    }
+
+    void newLinesKeepTheirGlyphsForTheirFirstPaint() {
+        CEditView view;
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        std::string text;
+        for (int i = 0; i < 400; ++i) {
+            text += "line " + std::to_string(i) + "\r\n";
+        }
+        view.AppendBytes(text);
+        // Before any paint: the last lines (all a pane can show) keep theirs,
+        // lines far from the end do not.
+        const QTextDocument* document = view.document();
+        const int last = document->blockCount() - 1;
+        QVERIFY(document->findBlockByNumber(last).layout()->cacheEnabled());
+        QVERIFY(document->findBlockByNumber(last - CEditView::kNewLinesKept + 1)
+                    .layout()
+                    ->cacheEnabled());
+        QVERIFY(!document->findBlockByNumber(last - CEditView::kNewLinesKept - 10)
+                     .layout()
+                     ->cacheEnabled());
     }
 
     void givesTheOldestBackBeyondItsCapacity() {

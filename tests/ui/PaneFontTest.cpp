@@ -8,16 +8,37 @@
 #include <QTextLayout>
 #include <QtTest>
 
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
 namespace ruvo {
 namespace {
 
-QList<QGlyphRun> Runs(const QString& text, const QFont& font) {
+// Each glyph of the line: its font, glyph index and position, in an order
+// that does not depend on the order of the runs (which follows a hash).
+using Glyph = std::tuple<QString, quint32, qreal, qreal>;
+
+std::vector<Glyph> Glyphs(const QString& text, const QFont& font) {
     QTextLayout layout(text, font);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     line.setLineWidth(100000);
     layout.endLayout();
-    return layout.glyphRuns();
+    std::vector<Glyph> glyphs;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QString face =
+            run.rawFont().familyName() + QLatin1Char('/') + run.rawFont().styleName();
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < indexes.size(); ++i) {
+            glyphs.emplace_back(face, indexes[i], positions[i].x(), positions[i].y());
+        }
+    }
+    std::sort(glyphs.begin(), glyphs.end(), [](const Glyph& a, const Glyph& b) {
+        return std::tie(std::get<2>(a), std::get<0>(a)) < std::tie(std::get<2>(b), std::get<0>(b));
+    });
+    return glyphs;
 }
 
 } // namespace
@@ -46,13 +67,9 @@ private slots:
         QFont shaped = pane;
         shaped.setStyleStrategy(
             QFont::StyleStrategy(pane.styleStrategy() & ~QFont::PreferNoShaping));
-        const QList<QGlyphRun> a = Runs(text, pane);
-        const QList<QGlyphRun> b = Runs(text, shaped);
-        QCOMPARE(a.size(), b.size());
-        for (qsizetype i = 0; i < a.size(); ++i) {
-            QCOMPARE(a[i].glyphIndexes(), b[i].glyphIndexes());
-            QCOMPARE(a[i].positions(), b[i].positions());
-        }
+        const std::vector<Glyph> a = Glyphs(text, pane);
+        QVERIFY(!a.empty());
+        QVERIFY(a == Glyphs(text, shaped));
     }
 };
 
