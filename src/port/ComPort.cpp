@@ -641,13 +641,17 @@ BOOL CComPort::SetDtr(BOOL on) {
     return 1;
 }
 
-void CComPort::ReadModemStatus() {
+bool CComPort::ReadModemStatus() {
     DWORD bits = 0;
+    bool readable = false;
     if (std::shared_ptr<PortDevice> device = Device()) {
         PortError error;
-        if (!device->GetModemStatus(bits, error)) {
+        readable = device->GetModemStatus(bits, error);
+        if (!readable) {
             Failed(error);
             bits = 0;
+            // A device that is still there but has no lines will never have them.
+            readable = error.kind != PortErrorKind::Unsupported;
         }
     }
     m_bCtsPrev = m_bCts.load();
@@ -658,6 +662,7 @@ void CComPort::ReadModemStatus() {
     m_bDsr = (bits & MS_DSR_ON) ? 1 : 0;
     m_bRing = (bits & MS_RING_ON) ? 1 : 0;
     m_bRlsd = (bits & MS_RLSD_ON) ? 1 : 0;
+    return readable;
 }
 
 } // namespace ruvo

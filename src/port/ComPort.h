@@ -99,8 +99,10 @@ public:
     BOOL SetDtr(BOOL on);
     BOOL GetDtr() const { return m_bDtr; }
     // Polls CTS/DSR/RING/RLSD. On a closed port or a failed query (for example a
-    // pseudo-terminal, which has no modem lines) every line reads 0.
-    void ReadModemStatus();
+    // pseudo-terminal, which has no modem lines) every line reads 0. False when
+    // polling again cannot tell more until the port changes: it is closed, or
+    // its device has no modem lines at all.
+    bool ReadModemStatus();
     BOOL GetCts() const { return m_bCts; }
     BOOL GetDsr() const { return m_bDsr; }
     BOOL GetRing() const { return m_bRing; }

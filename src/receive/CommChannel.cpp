@@ -1,6 +1,7 @@
 #include "receive/CommChannel.h"
 
 #include "port/ComPort.h"
+#include "port/PortDevice.h"
 #include "receive/CommThread.h"
 #include "receive/DisplayConvert.h"
 
@@ -10,9 +11,11 @@ CCommChannel::CCommChannel() : CCommChannel(COMM_TEXT_LIMIT) {}
 
 CCommChannel::CCommChannel(std::size_t textLimit) : m_rxTexts(textLimit) {
     PortChangeWakeups().Add(&m_wakeup);
+    PortChangeWakeups().Add(&m_modemWakeup);
 }
 
 CCommChannel::~CCommChannel() {
+    PortChangeWakeups().Remove(&m_modemWakeup);
     PortChangeWakeups().Remove(&m_wakeup);
 }
 
@@ -30,14 +33,27 @@ BOOL CCommChannel::GetRun() const {
 }
 
 void CCommChannel::SetModemRun(BOOL run) {
-    std::lock_guard lock(m_modemLock);
-    m_bModemRun.store(run);
-    m_modemChanged.notify_all();
+    {
+        std::lock_guard lock(m_modemLock);
+        m_bModemRun.store(run);
+        m_modemChanged.notify_all();
+    }
+    m_modemWakeup.Signal();
 }
 
 BOOL CCommChannel::WaitModemPause(std::chrono::milliseconds ms) {
     std::unique_lock lock(m_modemLock);
     m_modemChanged.wait_for(lock, ms, [this] { return m_bModemRun.load() == 0; });
+    return m_bModemRun.load();
+}
+
+BOOL CCommChannel::WaitModemChange(std::chrono::milliseconds ms) {
+    if (m_modemWakeup.Fd() < 0) {
+        return WaitModemPause(ms);
+    }
+    if (m_bModemRun.load()) {
+        WaitForWakeup(m_modemWakeup.Fd(), -1);
+    }
     return m_bModemRun.load();
 }
 

@@ -72,6 +72,12 @@ public:
     // The modem status thread's pause: waits up to ms, less when the modem-status
     // run flag is cleared meanwhile; returns the flag.
     BOOL WaitModemPause(std::chrono::milliseconds ms);
+    // The modem status thread's rest while its port cannot tell more: waits,
+    // with no time-out, until the run flag is cleared or a port changes (the
+    // port numbers, a port opened or closed) since the last DrainModemWakeup;
+    // returns the flag. Without a wake-up descriptor it is WaitModemPause(ms).
+    BOOL WaitModemChange(std::chrono::milliseconds ms);
+    void DrainModemWakeup() const { m_modemWakeup.Drain(); }
     void SetRxMode(WORD mode);
     WORD GetRxMode() const;
     void SetDispMode(WORD mode);
@@ -178,6 +184,7 @@ private:
     mutable std::mutex m_counterLock;
     mutable std::mutex m_dispStopLock;
     CWakeup m_wakeup;
+    CWakeup m_modemWakeup; // the modem-status run flag was written, or a port changed
 };
 
 CCommChannel& GetMainChannel();

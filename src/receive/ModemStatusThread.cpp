@@ -43,11 +43,17 @@ unsigned ModemStatusThread(CCommChannel& channel) {
     if (!channel.GetModemRun()) {
         return 0;
     }
-    do {
+    BOOL run = 1;
+    while (run) {
+        // A port change from here on ends a rest below at once.
+        channel.DrainModemWakeup();
         CComPort& port = GetComPort(mainComNo.load());
-        port.ReadModemStatus();
+        const bool more = port.ReadModemStatus();
         ShowInputLines(port, refresh);
-    } while (channel.WaitModemPause(MODEM_POLL_MS));
+        // A closed port or a device without modem lines (a pseudo-terminal)
+        // reads the same until a port changes: no polls meanwhile.
+        run = more ? channel.WaitModemPause(MODEM_POLL_MS) : channel.WaitModemChange(MODEM_POLL_MS);
+    }
     return 0;
 }
 

@@ -9,7 +9,9 @@
 // The pause between passes is a wait on the main channel's modem-status run
 // flag: clearing the flag (SetModemRun(0)) ends the thread at once instead of
 // after its pause. A port that is not open, or one without modem lines (a
-// pseudo-terminal), reads every line off.
+// pseudo-terminal), reads every line off; nothing can change that until a
+// port changes (the port numbers, a port opened or closed), so the thread
+// then rests without polling until one does.
 //
 // Starting: CCommChannel::StartModemStatusThread (defined with the thread)
 // first stops and awaits a thread still recorded, so a quick hide-then-show of

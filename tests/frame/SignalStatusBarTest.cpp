@@ -34,18 +34,40 @@ namespace {
 constexpr int kWaitMs = 10000;
 constexpr ModemLamp kInputs[] = {ModemLamp::Cts, ModemLamp::Dsr, ModemLamp::Rng, ModemLamp::Rsd};
 
-// The modem status threads of the process, found by their name.
-int ModemThreadCount() {
-    int count = 0;
+// The /proc/self/task folders of the modem status threads, found by their name.
+QStringList ModemThreads() {
+    QStringList found;
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
         if (comm.open(QIODevice::ReadOnly) &&
             comm.readAll().trimmed() == QByteArray(MODEM_THREAD_NAME)) {
-            ++count;
+            found << tasks.filePath(task);
         }
     }
-    return count;
+    return found;
+}
+
+int ModemThreadCount() {
+    return static_cast<int>(ModemThreads().size());
+}
+
+// How often the modem status threads have gone to sleep so far (each poll
+// pause is one), from the kernel's count.
+long ModemThreadSleeps() {
+    long sleeps = 0;
+    for (const QString& task : ModemThreads()) {
+        QFile status(task + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:")) {
+                sleeps += line.mid(line.indexOf(':') + 1).trimmed().toLong();
+            }
+        }
+    }
+    return sleeps;
 }
 
 } // namespace
@@ -191,6 +213,25 @@ private slots:
         Click(ModemLamp::Rts);
         QVERIFY(On(ModemLamp::Rts));
         QCOMPARE(GetComPort(3).GetRts(), BOOL(1));
+    }
+
+    void aPortWithoutModemLinesRestsTheThreadUntilAPortChanges() {
+        SelectMainPort(3); // a pseudo-terminal: no modem lines
+        QTRY_COMPARE_WITH_TIMEOUT(ModemThreadCount(), 1, kWaitMs);
+        for (ModemLamp lamp : kInputs) {
+            QTRY_VERIFY_WITH_TIMEOUT(!On(lamp), kWaitMs);
+        }
+        QTest::qWait(250); // the passes the port changes above asked for are over
+        const long sleeps = ModemThreadSleeps();
+        QTest::qWait(450); // a polling thread would pause four times meanwhile
+        QCOMPARE(ModemThreadSleeps(), sleeps);
+        // A port change ends the rest: on loop the inputs follow the clicks again.
+        SelectMainPort(1);
+        Click(ModemLamp::Rts);
+        QTRY_VERIFY_WITH_TIMEOUT(On(ModemLamp::Cts), kWaitMs);
+        // And the polls go on while the port has lines.
+        const long polling = ModemThreadSleeps();
+        QTRY_VERIFY_WITH_TIMEOUT(ModemThreadSleeps() >= polling + 2, kWaitMs);
     }
 
     void aPortThatIsNotOpenFlipsTheStateAndTheLampOnly() {

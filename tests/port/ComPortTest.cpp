@@ -354,7 +354,7 @@ TEST_F(ComPortTest, ModemLinesOfAPseudoTerminalReadZeroAndRequestsAreKept) {
     EXPECT_EQ(m_port.LastError().kind, PortErrorKind::Unsupported);
     EXPECT_FALSE(m_port.SetDtr(1));
     EXPECT_EQ(m_port.GetDtr(), 1);
-    m_port.ReadModemStatus();
+    EXPECT_FALSE(m_port.ReadModemStatus()); // no lines, and there never will be
     EXPECT_EQ(m_port.GetCts() | m_port.GetDsr() | m_port.GetRing() | m_port.GetRlsd(), 0);
     EXPECT_FALSE(m_port.CtsChanged());
     EXPECT_EQ(m_recorder.Count(), 0u);

@@ -107,11 +107,11 @@ TEST_F(LoopTest, LinesFollowTheControlModes) {
 }
 
 TEST_F(LoopTest, LinesKeepTheirLastPollAcrossClose) {
-    m_port.ReadModemStatus();
+    EXPECT_TRUE(m_port.ReadModemStatus());
     ASSERT_EQ(m_port.GetDsr(), 1);
     m_port.Close();
     EXPECT_EQ(m_port.GetDsr(), 1);
-    m_port.ReadModemStatus(); // closed: every line reads 0
+    EXPECT_FALSE(m_port.ReadModemStatus()); // closed: every line reads 0
     EXPECT_EQ(m_port.GetDsr(), 0);
     EXPECT_TRUE(m_port.DsrChanged());
 }
