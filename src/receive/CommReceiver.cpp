@@ -34,6 +34,11 @@ void CCommReceiver::FollowDispMode() {
     }
 }
 
+int CCommReceiver::GatherMs() const {
+    const DisplaySink* sink = Sink();
+    return sink != nullptr ? sink->GatherMs() : 0;
+}
+
 void CCommReceiver::ShowBlock(const BYTE* data, std::size_t n) {
     m_channel.AppendRxBlock(data, n);
     const WORD mode = ShownDispMode(m_channel.GetDispMode());

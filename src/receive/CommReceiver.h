@@ -45,6 +45,8 @@ public:
     // form of the current display mode is appended to the pane; then the copy
     // is refreshed.
     void ShowBlock(const BYTE* data, std::size_t n);
+    // The pane's DisplaySink::GatherMs (0 without a sink).
+    int GatherMs() const;
     void RefreshCopy();
     // Test reception of one byte other than ENQ: STX starts a frame, ETX
     // judges it and shows the verdict, any other byte joins the frame data.

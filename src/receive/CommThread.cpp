@@ -6,6 +6,7 @@
 #include "receive/CommReceiver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace ruvo {
@@ -13,6 +14,13 @@ namespace ruvo {
 namespace {
 
 constexpr BYTE kEnq = 0x05;
+// Gathering (CommThread::Gather) is for lines slower than this (bytes a
+// second); at this rate a refresh interval brings about 10 KB, far less than
+// the system buffers of a serial device.
+constexpr double kGatherMaxRate = 200000;
+constexpr auto kRateSpell = std::chrono::milliseconds(100);
+// A read this large means the line is fast whatever the spell says.
+constexpr std::size_t kGatherMaxRead = 2048;
 
 // The two records the starters fill: one for the main channel's thread (normal
 // and line monitor alike), one for the sub channel's.
@@ -103,6 +111,37 @@ private:
             return;
         }
         m_receiver.ShowBlock(m_buffer.data(), n);
+        if (!m_param.bForward && !FastLine(n)) {
+            Gather();
+        }
+    }
+
+    // While the pane would not show new data before its next refresh anyway,
+    // what arrives is left at the port and read in one go just before it: a
+    // line that trickles costs a wake-up per refresh, not one per chunk. A
+    // setter still wakes the thread at once. Forwarded data never waits.
+    void Gather() {
+        const int ms = m_receiver.GatherMs();
+        const int wakeFd = m_channel.WakeFd();
+        if (ms > 0 && wakeFd >= 0) {
+            WaitForWakeup(wakeFd, ms); // a signalled wake-up is drained by a later wait
+        }
+    }
+
+    // Whether the line brings more than kGatherMaxRate bytes a second, measured
+    // over spells of kRateSpell: a fast line is read as fast as it comes, so
+    // the system's buffer of a device that cannot be held up never fills.
+    bool FastLine(std::size_t n) {
+        const auto now = std::chrono::steady_clock::now();
+        m_spellBytes += n;
+        const auto spell = now - m_spellStart;
+        if (spell >= kRateSpell) {
+            const double seconds = std::chrono::duration<double>(spell).count();
+            m_fast = static_cast<double>(m_spellBytes) / seconds > kGatherMaxRate;
+            m_spellStart = now;
+            m_spellBytes = 0;
+        }
+        return m_fast || n >= kGatherMaxRead;
     }
 
     void TestPass(CComPort& own) {
@@ -138,6 +177,10 @@ private:
     CCommReceiver m_receiver;
     std::vector<BYTE> m_buffer;
     bool m_readable = false; // the last wait found data waiting
+    // The rate of the line, for FastLine.
+    std::chrono::steady_clock::time_point m_spellStart = std::chrono::steady_clock::now();
+    std::size_t m_spellBytes = 0;
+    bool m_fast = false;
 };
 
 // One thread per channel: a thread still recorded (started without a stop, or

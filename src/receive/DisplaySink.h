@@ -61,6 +61,13 @@ public:
         static_cast<void>(keep);
         AppendText(text);
     }
+
+    // How long (ms) an update given now would wait before the pane shows it,
+    // because an update given earlier has yet to be shown and the pane is
+    // refreshed at a bounded rate; 0 when it would be shown at once. A worker
+    // may leave what arrives meanwhile at its port and hand it over just
+    // before: the screen shows it as early, for fewer wake-ups. The default: 0.
+    virtual int GatherMs() const { return 0; }
 };
 
 // The two panes a communication thread can show its data in.

@@ -26,6 +26,8 @@ PaneDisplaySink::PaneDisplaySink(CEditView* view, QObject* parent)
     : QObject(parent), m_view(view), m_limit(static_cast<std::size_t>(CEditView::kMaxPos)) {
     m_pending.maxLength = kNoLimit;
     m_timer.setSingleShot(true);
+    m_timer.setTimerType(
+        Qt::PreciseTimer); // never early: a gathering worker hands over just before
     connect(&m_timer, &QTimer::timeout, this, &PaneDisplaySink::Apply);
     m_clock.start();
     if (view != nullptr) {
@@ -120,10 +122,27 @@ void PaneDisplaySink::Schedule() {
     if (m_timer.isActive()) {
         return;
     }
-    const qint64 now = m_clock.elapsed();
-    const qint64 wait =
-        m_applyCount == 0 ? 0 : ApplyDelayMs(now, m_lastApplyStartMs, m_lastApplyEndMs);
+    qint64 wait = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        wait = WaitLocked();
+    }
     m_timer.start(static_cast<int>(wait));
+}
+
+qint64 PaneDisplaySink::WaitLocked() const {
+    if (m_lastApplyEndMs < 0) {
+        return 0;
+    }
+    return ApplyDelayMs(m_clock.elapsed(), m_lastApplyStartMs, m_lastApplyEndMs);
+}
+
+int PaneDisplaySink::GatherMs() const {
+    std::lock_guard lock(m_mutex);
+    if (!m_posted) {
+        return 0; // nothing pending: the next update posts and is timed then
+    }
+    return static_cast<int>(std::max<qint64>(0, WaitLocked() - kGatherMarginMs));
 }
 
 qint64 PaneDisplaySink::ApplyDelayMs(qint64 now, qint64 lastStart, qint64 lastEnd) {
@@ -205,6 +224,7 @@ void PaneDisplaySink::Apply() {
     }
     view->EndScreenUpdate();
     ++m_applyCount;
+    std::lock_guard lock(m_mutex);
     m_lastApplyStartMs = began;
     m_lastApplyEndMs = m_clock.elapsed();
 }

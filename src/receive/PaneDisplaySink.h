@@ -48,6 +48,9 @@ public:
     static constexpr int kBusyIntervalMs = 50;
     // An update after this long without an apply is applied at once.
     static constexpr int kQuietMs = 120;
+    // What GatherMs leaves before an apply, for the worker to hand over what
+    // it gathered.
+    static constexpr int kGatherMarginMs = 5;
 
     explicit PaneDisplaySink(CEditView* view, QObject* parent = nullptr);
     ~PaneDisplaySink() override;
@@ -58,6 +61,8 @@ public:
     void AppendText(std::string_view text) override;
     void ReplaceTextFrom(std::string_view text, std::size_t firstPos) override;
     void AppendTextKeeping(std::string_view text, std::size_t keep) override;
+    // Until shortly before the apply that will show what is pending.
+    int GatherMs() const override;
 
     // ---- UI thread ----
     // Applies what is pending now (tests; readers that need the newest text).
@@ -90,6 +95,9 @@ private:
     void Schedule();
     void Apply();
     void Compact(Pending& p) const;
+    // How long an update given now waits for its apply (the last apply's
+    // times are read under m_mutex, or on the UI thread).
+    qint64 WaitLocked() const;
 
     QPointer<CEditView> m_view;
     mutable std::mutex m_mutex;
@@ -99,8 +107,9 @@ private:
 
     QTimer m_timer;
     QElapsedTimer m_clock;
+    // Written by the UI thread under m_mutex (GatherMs reads them on workers).
     qint64 m_lastApplyStartMs = 0;
-    qint64 m_lastApplyEndMs = 0;
+    qint64 m_lastApplyEndMs = -1; // no apply yet
     std::size_t m_applyCount = 0;
 };
 

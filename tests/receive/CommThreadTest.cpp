@@ -241,6 +241,39 @@ TEST_F(CommThreadTest, AnIdleThreadFollowsEveryChangeAtOnce) {
     EXPECT_FALSE(main.m_pCommThread.IsRunning());
 }
 
+TEST_F(CommThreadTest, DataGatheredForThePaneNeverHoldsUpAChangeOrAStop) {
+    // The pane says an update would wait an hour: after a shown block the
+    // thread leaves what comes at the port until a change wakes it.
+    m_rxSink.SetGatherMs(3600 * 1000);
+    CCommChannel& main = GetMainChannel();
+    main.StartCommThread();
+    ASSERT_TRUE(m_a.WriteMaster("a"));
+    ASSERT_TRUE(m_rxSink.WaitForText("a"));
+    ASSERT_TRUE(m_a.WriteMaster("b"));
+    main.SetDispMode(DISP_HEX); // followed at once, and what waited is read
+    ASSERT_TRUE(m_rxSink.WaitForText("61 62 "));
+    main.SetRun(0); // a stop ends the gathering at once
+    main.WaitCommThread();
+    EXPECT_FALSE(main.m_pCommThread.IsRunning());
+}
+
+TEST_F(CommThreadTest, ForwardedDataIsNeverGathered) {
+    // In line monitor mode every block goes on at once, whatever the pane says.
+    m_rxSink.SetGatherMs(3600 * 1000);
+    m_txSink.SetGatherMs(3600 * 1000);
+    GetMainChannel().StartLineMonitorMain();
+    GetSubChannel().StartLineMonitorSub();
+    for (const char* text : {"one", "two", "three"}) {
+        const std::string block(text);
+        ASSERT_TRUE(m_a.WriteMaster(block));
+        EXPECT_EQ(m_b.ReadMaster(block.size()), block);
+        ASSERT_TRUE(m_b.WriteMaster(block));
+        EXPECT_EQ(m_a.ReadMaster(block.size()), block);
+    }
+    ASSERT_TRUE(m_txSink.WaitForText("onetwothree"));
+    ASSERT_TRUE(m_rxSink.WaitForText("onetwothree"));
+}
+
 // ---- line monitor ----
 
 TEST_F(CommThreadTest, LineMonitorForwardsBothWaysAlsoWithTheDisplayStopped) {

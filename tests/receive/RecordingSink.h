@@ -6,6 +6,7 @@
 
 #include "receive/DisplaySink.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -31,6 +32,11 @@ public:
     void AppendText(std::string_view text) override;
     void ReplaceTextFrom(std::string_view text, std::size_t firstPos) override;
     void AppendTextKeeping(std::string_view text, std::size_t keep) override;
+    int GatherMs() const override { return m_gatherMs.load(); }
+
+    // What GatherMs answers from now on (0 unless set): the pane that says an
+    // update will wait that long.
+    void SetGatherMs(int ms) { m_gatherMs.store(ms); }
 
     // Whether appends are kept in PaneState::appends (on unless turned off, for
     // long runs whose states are taken often).
@@ -51,6 +57,7 @@ private:
     mutable std::condition_variable m_changed;
     PaneState m_state;
     bool m_recordAppends = true;
+    std::atomic<int> m_gatherMs{0};
 };
 
 // Registers a sink for a pane for the life of the object.

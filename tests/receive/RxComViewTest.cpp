@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -496,6 +497,30 @@ private slots:
         QFETCH(qint64, lastEnd);
         QFETCH(qint64, delay);
         QCOMPARE(PaneDisplaySink::ApplyDelayMs(now, lastStart, lastEnd), delay);
+    }
+
+    // A worker may gather until shortly before the apply that will show what
+    // is pending, never when nothing is pending or the apply comes at once.
+    void gatherTimeEndsBeforeThePendingApply() {
+        CEditView view;
+        PaneDisplaySink sink(&view);
+        QCOMPARE(sink.GatherMs(), 0); // nothing pending
+        sink.AppendText("first");
+        QCOMPARE(sink.GatherMs(), 0); // the first update is applied at once
+        QElapsedTimer clock;
+        sink.Flush();
+        clock.start();
+        QCOMPARE(sink.GatherMs(), 0); // nothing pending again
+        sink.AppendText("second");
+        const int gather = sink.GatherMs();
+        const qint64 elapsed = clock.elapsed();
+        const int most = PaneDisplaySink::kBusyIntervalMs - PaneDisplaySink::kGatherMarginMs;
+        QVERIFY2(gather >= 0 && gather <= most, qPrintable(QString::number(gather)));
+        if (elapsed + PaneDisplaySink::kGatherMarginMs < 40) {
+            QVERIFY(gather > 0); // the apply is still a busy interval away
+        }
+        sink.Flush();
+        QCOMPARE(view.GetWindowText(), std::string("firstsecond"));
     }
 
     void repeatedInitialUpdateLeavesOneThread() {
