@@ -26,8 +26,8 @@ PaneDisplaySink::PaneDisplaySink(CEditView* view, QObject* parent)
     : QObject(parent), m_view(view), m_limit(static_cast<std::size_t>(CEditView::kMaxPos)) {
     m_pending.maxLength = kNoLimit;
     m_timer.setSingleShot(true);
-    m_timer.setTimerType(
-        Qt::PreciseTimer); // never early: a gathering worker hands over just before
+    // Never early: a worker that gathers (GatherMs) hands over just before.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &PaneDisplaySink::Apply);
     m_clock.start();
     if (view != nullptr) {

@@ -15,7 +15,9 @@
 // by kBusyIntervalMs (or twice its cost, if longer), so a busy line costs a
 // bounded number of repaints a second and nothing waits much more than
 // kBusyIntervalMs plus one apply. The UI thread always gets at least as much
-// time for input and painting as the last apply took. An apply is one batched change of the view:
+// time for input and painting as the last apply took. While an update waits
+// for its apply, GatherMs tells a worker how long it may leave new data at its
+// port without showing it any later. An apply is one batched change of the view:
 // either append at the end and drop the oldest bytes at the front, or, when what is pending alone
 // fills the pane, one replacement by its end. The view's text start (CEditView::GetTextStart)
 // follows every byte that leaves at the front.
