@@ -10,6 +10,10 @@
 //                                     step's write to the next paint on screen
 //   history_bytes_after_1GiB          growth of the program's resident memory
 //                                     from 10 MiB received to 1 GiB received
+//   floor_text_1KBps_cpu_percent      bench_scroll_floor (ScrollFloor.cpp), a
+//   floor_text_12KBps_cpu_percent     bare Qt widget doing the least a pane
+//   floor_hex_12KBps_cpu_percent      must, fed the same data: what any pane on
+//                                     Qt widgets costs here at least
 // CPU figures are the program's and the X server's together, in percent of one
 // core (processor time of all their threads from /proc, nanoseconds, threads
 // that end meanwhile included).
@@ -372,10 +376,34 @@ Program StartProgram(const std::string& binary, const XServer& x, const Line& li
     return program;
 }
 
+// The floor widget beside this program, reading the line itself.
+Program StartFloor(const XServer& x, const Line& line, bool hex) {
+    const std::string binary =
+        (std::filesystem::canonical("/proc/self/exe").parent_path() / "bench_scroll_floor")
+            .string();
+    Program program;
+    std::vector<std::string> args{binary, line.slave};
+    if (hex) {
+        args.insert(args.begin() + 1, "--hex");
+    }
+    program.pid =
+        Spawn(args, "", {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.display, "XDG_RUNTIME_DIR=/tmp"});
+    const auto deadline = Clock::now() + 30s;
+    while (!HoldsOpen(program.pid, line.slave)) {
+        if (Clock::now() > deadline || ::waitpid(program.pid, nullptr, WNOHANG) == program.pid) {
+            Fail("bench_scroll_floor did not open the line");
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return program;
+}
+
 void StopProgram(const Program& program) {
     Stop(program.pid);
-    std::error_code ignored;
-    std::filesystem::remove_all(program.dir, ignored);
+    if (!program.dir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(program.dir, ignored);
+    }
 }
 
 struct Usage {
@@ -497,6 +525,28 @@ int main(int argc, char** argv) {
         Print("steady_hex_12KBps_cpu_percent",
               Measure(x, program, line, random, 12000, 20s).cpuPercent, "%");
         StopProgram(program);
+    }
+    {
+        Line line;
+        Program floor = StartFloor(x, line, false);
+        x.Settle(1s, 20s);
+        Feed text(true);
+        Fill(x, line, text);
+        Print("floor_text_1KBps_cpu_percent", Measure(x, floor, line, text, 1000, 20s).cpuPercent,
+              "%");
+        Print("floor_text_12KBps_cpu_percent", Measure(x, floor, line, text, 12000, 20s).cpuPercent,
+              "%");
+        StopProgram(floor);
+    }
+    {
+        Line line;
+        Program floor = StartFloor(x, line, true);
+        x.Settle(1s, 20s);
+        Feed random(false);
+        Fill(x, line, random);
+        Print("floor_hex_12KBps_cpu_percent",
+              Measure(x, floor, line, random, 12000, 20s).cpuPercent, "%");
+        StopProgram(floor);
     }
     x.Stop();
     return 0;

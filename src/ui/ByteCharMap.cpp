@@ -15,7 +15,7 @@ int ByteCharMap::CharByte(int c) const {
     if (c >= CharCount()) {
         return Size();
     }
-    return m_starts[static_cast<std::size_t>(c)] - m_shift;
+    return Start(c) - m_shift;
 }
 
 std::string_view ByteCharMap::CharBytes(int c) const {
@@ -50,8 +50,9 @@ int ByteCharMap::CharFromByte(int b) const {
     if (b >= Size()) {
         return CharCount();
     }
-    auto it = std::upper_bound(m_starts.begin(), m_starts.end(), b + m_shift);
-    return static_cast<int>(it - m_starts.begin()) - 1;
+    const auto first = m_starts.begin() + static_cast<std::ptrdiff_t>(m_head);
+    const auto it = std::upper_bound(first, m_starts.end(), b + m_shift);
+    return static_cast<int>(it - first) - 1;
 }
 
 int ByteCharMap::ByteFromChar(int c) const {
@@ -79,21 +80,23 @@ void ByteCharMap::Replace(int c0, int c1, std::string_view bytes,
             // Every character after the range moves: move them all at once.
             m_shift -= delta;
         } else {
-            for (auto it = m_starts.begin() + c1; it != m_starts.end(); ++it) {
-                *it += delta;
+            for (int c = c1; c < CharCount(); ++c) {
+                Start(c) += delta;
             }
         }
     }
     const int oldCount = c1 - c0;
     const int newCount = static_cast<int>(starts.size());
+    const auto live = m_starts.begin() + static_cast<std::ptrdiff_t>(m_head);
     if (newCount > oldCount) {
-        m_starts.insert(m_starts.begin() + c1, static_cast<std::size_t>(newCount - oldCount), 0);
+        m_starts.insert(live + c1, static_cast<std::size_t>(newCount - oldCount), 0);
+    } else if (newCount < oldCount && c0 == 0) {
+        DropFront(oldCount - newCount);
     } else if (newCount < oldCount) {
-        m_starts.erase(m_starts.begin() + c0 + newCount, m_starts.begin() + c1);
+        m_starts.erase(live + c0 + newCount, live + c1);
     }
     for (int i = 0; i < newCount; ++i) {
-        m_starts[static_cast<std::size_t>(c0 + i)] =
-            starts[static_cast<std::size_t>(i)] + b0 + m_shift;
+        Start(c0 + i) = starts[static_cast<std::size_t>(i)] + b0 + m_shift;
     }
     if (m_shift > kShiftRebase || m_shift < -kShiftRebase) {
         for (auto& s : m_starts) {
@@ -103,8 +106,17 @@ void ByteCharMap::Replace(int c0, int c1, std::string_view bytes,
     }
 }
 
+void ByteCharMap::DropFront(int n) {
+    m_head += static_cast<std::size_t>(n);
+    if (m_head >= m_starts.size() - m_head) {
+        m_starts.erase(m_starts.begin(), m_starts.begin() + static_cast<std::ptrdiff_t>(m_head));
+        m_head = 0;
+    }
+}
+
 void ByteCharMap::SetStarts(std::vector<std::int32_t> starts) {
     m_starts = std::move(starts);
+    m_head = 0;
     m_shift = 0;
 }
 

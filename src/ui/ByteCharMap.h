@@ -12,7 +12,9 @@
 // How the bytes divide into characters is decided by the caller (the CP932
 // decoder); the map only records it. The starts share one offset, so a change
 // at the front (received data trimmed away) moves every later start at once
-// instead of one by one; appends and trims cost only the characters they touch.
+// instead of one by one, and characters that leave at the front only move the
+// first live start (the dead ones are dropped once they are as many as the
+// live ones); appends and trims cost only the characters they touch.
 //
 // Positions beyond either end are clamped; nothing here fails. Not thread safe.
 
@@ -27,7 +29,7 @@ class ByteCharMap {
 public:
     const std::string& Bytes() const { return m_bytes; }
     int Size() const { return static_cast<int>(m_bytes.size()); }
-    int CharCount() const { return static_cast<int>(m_starts.size()); }
+    int CharCount() const { return static_cast<int>(m_starts.size() - m_head); }
 
     // First byte of character c; Size() from CharCount() on.
     int CharByte(int c) const;
@@ -53,9 +55,16 @@ public:
     void SetStarts(std::vector<std::int32_t> starts);
 
 private:
+    std::int32_t& Start(int c) { return m_starts[m_head + static_cast<std::size_t>(c)]; }
+    std::int32_t Start(int c) const { return m_starts[m_head + static_cast<std::size_t>(c)]; }
+    // Drops the first n characters' starts.
+    void DropFront(int n);
+
     std::string m_bytes;
-    // Byte index + m_shift at which each widget character begins.
+    // Byte index + m_shift at which each widget character begins, from m_head
+    // on (entries before it belong to characters that have left).
     std::vector<std::int32_t> m_starts;
+    std::size_t m_head = 0;
     std::int32_t m_shift = 0;
 };
 

@@ -99,22 +99,37 @@ bool CChangeRepaint::Touches(int start, int end) const {
 
 CChangeRepaint::BarLook CChangeRepaint::LookOfBar() const {
     const QScrollBar* bar = m_access.scrollBar;
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = bar->orientation();
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.singleStep = bar->singleStep();
-    option.pageStep = bar->pageStep();
-    option.upsideDown = bar->invertedAppearance();
-    if (bar->orientation() == Qt::Horizontal) {
-        option.state |= QStyle::State_Horizontal;
+    // The slider's place follows from these alone; asking the style costs more
+    // than the rest of a group, and a group mostly finds what the last one left.
+    const BarState state{bar->rect(),
+                         bar->orientation(),
+                         bar->minimum(),
+                         bar->maximum(),
+                         bar->sliderPosition(),
+                         bar->pageStep(),
+                         bar->invertedAppearance(),
+                         bar->layoutDirection(),
+                         bar->style()};
+    if (!(state == m_lastBarState)) {
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = bar->orientation();
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        option.singleStep = bar->singleStep();
+        option.pageStep = bar->pageStep();
+        option.upsideDown = bar->invertedAppearance();
+        if (bar->orientation() == Qt::Horizontal) {
+            option.state |= QStyle::State_Horizontal;
+        }
+        m_lastSlider = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                    QStyle::SC_ScrollBarSlider, bar);
+        m_lastBarState = state;
     }
     BarLook look;
-    look.slider = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
-                                               QStyle::SC_ScrollBarSlider, bar);
+    look.slider = m_lastSlider;
     look.atMinimum = bar->value() == bar->minimum();
     look.atMaximum = bar->value() == bar->maximum();
     look.enabled = bar->isEnabled();

@@ -30,6 +30,7 @@
 #include <vector>
 
 class QScrollBar;
+class QStyle;
 class QTextDocument;
 class QWidget;
 
@@ -76,6 +77,20 @@ private:
         bool operator==(const BarLook&) const = default;
     };
 
+    // What places the scroll bar's slider.
+    struct BarState {
+        QRect rect;
+        Qt::Orientation orientation = Qt::Vertical;
+        int minimum = 0;
+        int maximum = -1;
+        int position = 0;
+        int pageStep = 0;
+        bool inverted = false;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        const QStyle* style = nullptr;
+        bool operator==(const BarState&) const = default;
+    };
+
     BarLook LookOfBar() const;
     void SetQuiet(bool quiet);
     // Repaints only what changed; false when the whole viewport must be drawn.
@@ -89,6 +104,9 @@ private:
     std::pair<int, int> m_oldSelection{0, 0};
     bool m_wasEmpty = false;
     BarLook m_oldBar;
+    // The slider rectangle last worked out, and what it was worked out for.
+    mutable BarState m_lastBarState;
+    mutable QRect m_lastSlider;
     // Changed text in current positions, each span the text a change put in
     // (empty for a pure removal: the point where text went).
     std::vector<Span> m_spans;

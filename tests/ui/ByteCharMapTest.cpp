@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -149,4 +151,52 @@ TEST(ByteCharMap, NewStartsDivideTheSameBytes) {
     EXPECT_EQ(Starts(map), (std::vector<int>{0, 1, 1, 2}));
     EXPECT_TRUE(map.IsSoftBreak(1));
     EXPECT_EQ(map.CharFromByte(1), 2);
+}
+
+TEST(ByteCharMap, MixedEditsAgreeWithAMapBuiltAnew) {
+    // Trims at the front (whole characters, or a pair cut to its trail byte)
+    // between appends and edits inside: every step must read like a plain
+    // list of starts edited the slow way.
+    std::mt19937 random(7);
+    ByteCharMap map;
+    std::string bytes;
+    std::vector<int> starts; // byte position of every character
+    const auto replace = [&](int c0, int c1, const std::string& piece,
+                             const std::vector<std::int32_t>& pieceStarts) {
+        const int count = static_cast<int>(starts.size());
+        const int b0 = c0 < count ? starts[c0] : static_cast<int>(bytes.size());
+        const int b1 = c1 < count ? starts[c1] : static_cast<int>(bytes.size());
+        const int delta = static_cast<int>(piece.size()) - (b1 - b0);
+        std::vector<int> next(starts.begin(), starts.begin() + c0);
+        for (std::int32_t s : pieceStarts) {
+            next.push_back(b0 + s);
+        }
+        for (int c = c1; c < count; ++c) {
+            next.push_back(starts[c] + delta);
+        }
+        bytes.replace(b0, b1 - b0, piece);
+        starts = next;
+        map.Replace(c0, c1, piece, pieceStarts);
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const int count = static_cast<int>(starts.size());
+        const int kind = static_cast<int>(random() % 4);
+        if (kind == 0 || count < 10) {
+            replace(count, count, "ab\r\n", {0, 1, 2});
+        } else if (kind == 1) {
+            replace(0, 1 + static_cast<int>(random() % 5), "", {});
+        } else if (kind == 2) {
+            replace(0, 1, "x", {0});
+        } else {
+            const int c0 = static_cast<int>(random() % count);
+            const int c1 = std::min(count, c0 + static_cast<int>(random() % 3));
+            replace(c0, c1, "QR", {0, 0, 1}); // a soft break, then two characters
+        }
+        ASSERT_EQ(map.Bytes(), bytes) << "step " << step;
+        ASSERT_EQ(Starts(map), starts) << "step " << step;
+    }
+    for (int b = 0; b < static_cast<int>(bytes.size()); b += 7) {
+        const auto it = std::upper_bound(starts.begin(), starts.end(), b);
+        EXPECT_EQ(map.CharFromByte(b), static_cast<int>(it - starts.begin()) - 1) << b;
+    }
 }
