@@ -241,6 +241,7 @@ bool CRuvoDoc::RouteCmdToAllViews(CommandTarget* activeView, int id) {
 
 void CRuvoDoc::PrintActiveView(QPrinter& printer) {
     if (auto* view = qobject_cast<CEditView*>(ActiveView())) {
+        view->SyncWidget(); // a pane that follows quietly prints what it shows
         view->print(&printer);
     }
 }

@@ -172,6 +172,33 @@ void PaneDisplaySink::Flush() {
     Apply();
 }
 
+void PaneDisplaySink::ApplyInGroup(CEditView& view, const Pending& p, std::size_t start,
+                                   std::size_t viewLength, std::size_t keep) {
+    if (keep <= p.text.size()) {
+        // Nothing of the view stays: one replacement by the end of the text.
+        const std::size_t skip = p.text.size() - keep;
+        view.BeginBatch();
+        view.SetWindowTextQuietly(std::string_view(p.text).substr(skip), p.caretToEnd);
+        view.SetTextStart(start + viewLength + p.dropped + skip);
+        view.EndBatch();
+    } else if (p.replace) {
+        view.BeginBatch();
+        view.SetWindowTextQuietly(p.text, p.caretToEnd);
+        view.SetTextStart(start);
+        view.EndBatch();
+    } else {
+        const std::size_t cut = viewLength + p.total - keep;
+        view.RemoveFrontAndAppend(static_cast<int>(cut), p.text);
+        if (cut > 0) {
+            view.SetTextStart(start + cut);
+        }
+    }
+    if (p.caretToEnd) {
+        view.SetSel(CEditView::kMaxPos, CEditView::kMaxPos);
+        view.ScrollCaret();
+    }
+}
+
 void PaneDisplaySink::Apply() {
     Pending p;
     std::size_t limit;
@@ -193,36 +220,23 @@ void PaneDisplaySink::Apply() {
         return;
     }
     const qint64 began = m_clock.elapsed();
-    view->BeginScreenUpdate();
     const std::size_t viewLength = p.replace ? 0 : view->Text().size();
     const std::size_t start = p.replace ? p.replaceStart : view->GetTextStart();
     const std::size_t keep = std::min(SaturatingAdd(viewLength, p.total), p.maxLength);
 
-    if (keep <= p.text.size()) {
-        // Nothing of the view stays: one replacement by the end of the text.
-        const std::size_t skip = p.text.size() - keep;
-        view->BeginBatch();
-        view->SetWindowTextQuietly(std::string_view(p.text).substr(skip), p.caretToEnd);
-        view->SetTextStart(start + viewLength + p.dropped + skip);
-        view->EndBatch();
-    } else if (p.replace) {
-        view->BeginBatch();
-        view->SetWindowTextQuietly(p.text, p.caretToEnd);
-        view->SetTextStart(start);
-        view->EndBatch();
-    } else {
-        // Only old text goes at the front (cut < viewLength here).
+    if (!p.replace && keep > p.text.size() && p.caretToEnd) {
+        // Old text goes at the front (cut < viewLength here), the new comes at
+        // the end, and the pane follows it.
         const std::size_t cut = viewLength + p.total - keep;
-        view->RemoveFrontAndAppend(static_cast<int>(cut), p.text);
+        view->FollowAppend(static_cast<int>(cut), p.text);
         if (cut > 0) {
             view->SetTextStart(start + cut);
         }
+    } else {
+        view->BeginScreenUpdate();
+        ApplyInGroup(*view, p, start, viewLength, keep);
+        view->EndScreenUpdate();
     }
-    if (p.caretToEnd) {
-        view->SetSel(CEditView::kMaxPos, CEditView::kMaxPos);
-        view->ScrollCaret();
-    }
-    view->EndScreenUpdate();
     ++m_applyCount;
     std::lock_guard lock(m_mutex);
     m_lastApplyStartMs = began;

@@ -17,9 +17,11 @@
 // kBusyIntervalMs plus one apply. The UI thread always gets at least as much
 // time for input and painting as the last apply took. While an update waits
 // for its apply, GatherMs tells a worker how long it may leave new data at its
-// port without showing it any later. An apply is one batched change of the view:
-// either append at the end and drop the oldest bytes at the front, or, when what is pending alone
-// fills the pane, one replacement by its end. The view's text start (CEditView::GetTextStart)
+// port without showing it any later. An apply is one change of the view: either
+// append at the end and drop the oldest bytes at the front, the view following
+// the end (CEditView::FollowAppend, which may leave the widget's document alone
+// while nobody can tell), or, when what is pending alone fills the pane, one
+// replacement by its end. The view's text start (CEditView::GetTextStart)
 // follows every byte that leaves at the front.
 //
 // Destroy the sink (or unregister it) only after the workers that use it have
@@ -96,6 +98,9 @@ private:
     void PostLocked();
     void Schedule();
     void Apply();
+    // An apply other than a pane following new text, as one screen update.
+    static void ApplyInGroup(CEditView& view, const Pending& p, std::size_t start,
+                             std::size_t viewLength, std::size_t keep);
     void Compact(Pending& p) const;
     // How long an update given now waits for its apply (the last apply's
     // times are read under m_mutex, or on the UI thread).

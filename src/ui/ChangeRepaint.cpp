@@ -49,6 +49,18 @@ void CChangeRepaint::End() {
     m_changes.clear();
 }
 
+void CChangeRepaint::ChangeBar(const std::function<void()>& change) {
+    QScrollBar* bar = m_access.scrollBar;
+    const bool quiet = bar->testAttribute(Qt::WA_UpdatesDisabled);
+    const BarLook before = LookOfBar();
+    bar->setAttribute(Qt::WA_UpdatesDisabled, true);
+    change();
+    bar->setAttribute(Qt::WA_UpdatesDisabled, quiet);
+    if (!quiet && LookOfBar() != before) {
+        bar->update();
+    }
+}
+
 void CChangeRepaint::SetQuiet(bool quiet) {
     // The attribute itself: setUpdatesEnabled(true) would repaint everything.
     m_access.viewport->setAttribute(Qt::WA_UpdatesDisabled, quiet);

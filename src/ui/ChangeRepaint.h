@@ -56,6 +56,9 @@ public:
     void End();
     // A change of the document while a group is open (contentsChange).
     void Changed(int position, int removed, int added);
+    // Runs change (which sets the scroll bar) and draws the bar only if it
+    // then looks different.
+    void ChangeBar(const std::function<void()>& change);
 
     // ---- the bookkeeping on its own (public for its tests) ----
     // Where old position pos is after the changes recorded so far; a position

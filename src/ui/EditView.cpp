@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPlainTextDocumentLayout>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -43,6 +44,15 @@ CEditView::CEditView(QWidget* parent)
     setFont(PaneFont());
     SetMargins(kDefaultMargin, kDefaultMargin);
     connect(document(), &QTextDocument::contentsChange, this, &CEditView::OnContentsChange);
+    verticalScrollBar()->installEventFilter(this);
+    // Whoever moves the scroll bar while the document is behind wants the
+    // widget's own view from then on, at the place they chose.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (m_tail.Active()) {
+            SyncWidget();
+            verticalScrollBar()->setValue(value);
+        }
+    });
     CCaretBlinkTimeout::Install(); // one for the application
 }
 
@@ -93,6 +103,7 @@ EditChange CEditView::Plan(int byteStart, int byteEnd, std::string_view bytes) c
 }
 
 void CEditView::RewrapAll() {
+    SyncWidget();
     if (m_batch > 0) {
         m_rewrapTimer->start(); // not in the middle of a batch: a little later
         return;
@@ -147,6 +158,7 @@ void CEditView::ApplyToWidget(const EditChange& c, int currentLength) {
 }
 
 void CEditView::ReplaceBytes(int byteStart, int byteEnd, std::string_view bytes, UndoMode mode) {
+    SyncWidget();
     const int size = m_map.Size();
     byteStart = std::clamp(byteStart, 0, size);
     byteEnd = std::clamp(byteEnd, byteStart, size);
@@ -212,6 +224,7 @@ void CEditView::SetWindowText(std::string_view text) {
 }
 
 void CEditView::SetWindowTextQuietly(std::string_view text, bool caretAtEnd) {
+    SyncWidget(); // the change is planned against what the widget shows
     m_textStart = 0;
     const EditChange c = Plan(0, m_map.Size(), text);
     m_map.Replace(c.c0, c.c1, c.bytes, c.starts);
@@ -231,6 +244,10 @@ void CEditView::LimitText(int chars) {
 // ---------------------------------------------------------------- selection
 
 void CEditView::GetSel(int& start, int& end) const {
+    if (m_tail.Active()) {
+        start = end = m_map.Size(); // following: the caret is at the end
+        return;
+    }
     const QTextCursor cursor = textCursor();
     start = ByteFromWidgetPos(cursor.selectionStart());
     end = ByteFromWidgetPos(cursor.selectionEnd());
@@ -238,6 +255,11 @@ void CEditView::GetSel(int& start, int& end) const {
 
 void CEditView::SetSel(int start, int end) {
     const int size = m_map.Size();
+    const bool toEnd = start >= size && (end < 0 || end >= size);
+    if (m_tail.Active() && toEnd) {
+        return; // where a following view has it already
+    }
+    SyncWidget();
     if (start < 0) {
         // A negative start only drops the selection.
         QTextCursor cursor = textCursor();
@@ -253,6 +275,9 @@ void CEditView::SetSel(int start, int end) {
 }
 
 void CEditView::ScrollCaret() {
+    if (m_tail.Active()) {
+        return; // a following view is at the bottom
+    }
     if (m_batch > 0) {
         m_deferredScroll = true;
         return;
@@ -265,6 +290,7 @@ void CEditView::PlaceCaret(int bytePos) {
 }
 
 void CEditView::Select(int anchorByte, int caretByte) {
+    SyncWidget();
     if (m_batch > 0) {
         m_deferredAnchor = anchorByte;
         m_deferredCaret = caretByte;
@@ -294,15 +320,23 @@ void CEditView::RemoveFrontAndAppend(int bytes, std::string_view text) {
         AppendBytes(text);
         return;
     }
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    const int blocks = document()->blockCount();
     {
         // Two edits, not one batch: a batch is reported as one change from its
         // first to its last position, the whole text, and every line's layout
         // would be made anew. The layout's own bookkeeping follows the first
         // edit as always; only its notices to the widget wait for the second.
-        const QSignalBlocker quiet(document()->documentLayout());
+        const QSignalBlocker quiet(layout);
         RemoveFront(bytes);
     }
+    const int between = document()->blockCount();
     AppendBytes(text);
+    if (between != blocks && document()->blockCount() == between) {
+        // An append inside the last line tells nothing of the size, and the
+        // scroll bar would keep the range of the lines that went.
+        emit layout->documentSizeChanged(layout->documentSize());
+    }
 }
 
 void CEditView::RemoveFront(int bytes) {
@@ -313,6 +347,7 @@ void CEditView::RemoveFront(int bytes) {
 }
 
 void CEditView::BeginBatch() {
+    SyncWidget();
     if (m_batch++ == 0) {
         QTextCursor(document()).beginEditBlock();
     }
@@ -365,14 +400,17 @@ void CEditView::EmptyUndoBuffer() {
 // ---------------------------------------------------------------- lines
 
 int CEditView::LineFromChar(int pos) const {
+    Settle();
     return pos < 0 ? m_lines.LineOf(textCursor().selectionStart()) : m_lines.LineOfByte(pos);
 }
 
 int CEditView::LineIndex(int line) const {
+    Settle();
     return m_lines.FirstByte(line < 0 ? m_lines.LineOf(textCursor().position()) : line);
 }
 
 int CEditView::LineLength(int pos) const {
+    Settle();
     if (pos >= 0) {
         return m_lines.ByteLength(m_lines.LineOfByte(pos));
     }
@@ -384,16 +422,19 @@ int CEditView::LineLength(int pos) const {
 }
 
 std::string CEditView::GetLine(int line) const {
+    Settle();
     return m_lines.Bytes(line);
 }
 
 int CEditView::GetLineCount() const {
+    Settle();
     return m_lines.Count();
 }
 
 // ---------------------------------------------------------------- margins
 
 void CEditView::SetMargins(int left, int right) {
+    SyncWidget();
     left = std::max(0, left);
     right = std::max(0, right);
     // The document margin gives both sides; a wider side gets the rest as a
@@ -520,6 +561,10 @@ void CEditView::resizeEvent(QResizeEvent* event) {
 }
 
 void CEditView::paintEvent(QPaintEvent* event) {
+    if (m_tail.Active()) {
+        PaintFollowing(event);
+        return;
+    }
     // The lines about to be drawn keep their glyphs, so that the next paint of
     // an unchanged line does not shape it again.
     const QRect area = event->rect();
@@ -566,6 +611,7 @@ void CEditView::changeEvent(QEvent* event) {
 
 QMimeData* CEditView::createMimeDataFromSelection() const {
     // The text of the selected bytes: soft breaks are no characters of it.
+    Settle();
     const QTextCursor cursor = textCursor();
     QString text;
     EditChange::TextWithoutSoftBreaks(m_map, cursor.selectionStart(), cursor.selectionEnd(), text,
@@ -573,6 +619,162 @@ QMimeData* CEditView::createMimeDataFromSelection() const {
     auto* data = new QMimeData;
     data->setText(text);
     return data;
+}
+
+// ---------------------------------------------------------------- following
+
+void CEditView::FollowAppend(int bytes, std::string_view text) {
+    if (m_tail.Active() || BeginFollowing()) {
+        if (!FollowQuietly(bytes, text)) {
+            SyncWidget(); // the widget takes over from the bytes as they are now
+        }
+        return;
+    }
+    BeginScreenUpdate();
+    RemoveFrontAndAppend(bytes, text);
+    SetSel(kMaxPos, kMaxPos);
+    ScrollCaret();
+    EndScreenUpdate();
+}
+
+bool CEditView::BeginFollowing() {
+    const QScrollBar* bar = verticalScrollBar();
+    const QTextDocument* doc = document();
+    const QTextCursor cursor = textCursor();
+    const int blocks = doc->blockCount();
+    // Nobody could tell the document from the screen: shown, not focused, no
+    // caret drawn, no selection, at the bottom, every block one line.
+    const bool unseen = isVisible() && !hasFocus() && m_batch == 0 && m_applying == 0 &&
+                        viewport()->updatesEnabled() && !m_rewrapTimer->isActive() &&
+                        !cursor.hasSelection() && cursor.position() == doc->characterCount() - 1 &&
+                        getPaintContext().cursorPosition < 0 && extraSelections().isEmpty();
+    const bool lines = bar->pageStep() > 0 && bar->maximum() == blocks - bar->pageStep() &&
+                       doc->lineCount() == blocks && bar->value() > 0 &&
+                       bar->value() <= bar->maximum();
+    if (!unseen || !lines) {
+        return false;
+    }
+    // The block before the last, laid out as every block is (the last one's
+    // box also holds the bottom margin): its line gives every line's width
+    // and height.
+    const QTextBlock line = doc->lastBlock().previous();
+    const qreal lineHeight = line.isValid() ? blockBoundingRect(line).height() : 0;
+    const QTextLayout* layout = line.layout();
+    if (layout == nullptr || layout->lineCount() != 1 || lineHeight <= 0) {
+        return false;
+    }
+    CFollowTail::Geometry geometry;
+    geometry.font = doc->defaultFont();
+    geometry.option = doc->defaultTextOption();
+    geometry.margin = doc->documentMargin();
+    geometry.lineWidth = layout->lineAt(0).width();
+    geometry.lineHeight = lineHeight;
+    geometry.pageLines = bar->pageStep();
+    geometry.fitLines = static_cast<int>(viewport()->height() / lineHeight);
+    if (blocks - bar->value() > geometry.fitLines) {
+        return false; // the last line is not shown whole
+    }
+    m_tail.Start(geometry, blocks, bar->value());
+    return true;
+}
+
+CEditView::Breaks CEditView::ReplaceInMap(int byteStart, int byteEnd, std::string_view bytes) {
+    const EditChange c = Plan(byteStart, byteEnd, bytes);
+    Breaks breaks;
+    breaks.removed = CFollowTail::BreaksIn(m_map, c.c0, c.c1);
+    m_map.Replace(c.c0, c.c1, c.bytes, c.starts);
+    breaks.added = CFollowTail::BreaksIn(m_map, c.c0, c.c0 + static_cast<int>(c.starts.size()));
+    m_tail.Changed(breaks.removed, breaks.added);
+    return breaks;
+}
+
+bool CEditView::FollowQuietly(int bytes, std::string_view text) {
+    const int oldTop = m_tail.TopLine();
+    Breaks front;
+    if (bytes > 0) {
+        front = ReplaceInMap(0, std::min(bytes, m_map.Size()), {});
+    }
+    const Breaks back = ReplaceInMap(m_map.Size(), m_map.Size(), text);
+    EmptyUndoBuffer();
+    m_tail.ShowEnd();
+    if (!m_tail.Prepare(m_map)) {
+        return false;
+    }
+    m_repaint.ChangeBar([this] {
+        QScrollBar* bar = verticalScrollBar();
+        const QSignalBlocker quiet(bar); // the widget's own view stays where it is
+        bar->setRange(0, std::max(0, m_tail.MaxTopLine()));
+        bar->setValue(m_tail.TopLine());
+    });
+    // The change of the text's end began in the line that was last.
+    const int firstChanged = m_tail.LineCount() - 1 - back.added;
+    m_tail.Repaint(viewport(), oldTop - (front.removed - front.added), firstChanged,
+                   oldTop <= front.removed);
+    return true;
+}
+
+bool CEditView::IsRewrapPending() const {
+    return m_rewrapTimer->isActive();
+}
+
+void CEditView::SyncWidget() {
+    if (!m_tail.Active()) {
+        return;
+    }
+    const int top = m_tail.TopLine();
+    m_tail.Stop();
+    QString chars;
+    chars.reserve(m_map.CharCount());
+    for (int c = 0; c < m_map.CharCount(); ++c) {
+        const QChar shown = EditChange::ShownChar(m_map, c);
+        chars.append(shown == QChar::ParagraphSeparator ? QChar(QLatin1Char('\n')) : shown);
+    }
+    ++m_applying;
+    QTextCursor all(document());
+    all.beginEditBlock();
+    all.select(QTextCursor::Document);
+    all.insertText(chars);
+    all.endEditBlock();
+    --m_applying;
+    InvalidateLines();
+    PlaceCaret(m_map.Size());
+    ensureCursorVisible();
+    verticalScrollBar()->setValue(top); // the screen stays as it was
+}
+
+void CEditView::PaintFollowing(QPaintEvent* event) {
+    // As the widget paints: clipped short of the right margin, the text pen.
+    QPainter painter(viewport());
+    const qreal x = contentOffset().x();
+    const qreal widest = std::max<qreal>(viewport()->rect().width(),
+                                         document()->documentLayout()->documentSize().width());
+    const int maxX = static_cast<int>(x + widest - document()->documentMargin() + cursorWidth());
+    QRect area = event->rect();
+    area.setRight(std::min(area.right(), maxX));
+    painter.setClipRect(area);
+    painter.setPen(getPaintContext().palette.text().color());
+    m_tail.Paint(painter, area, x);
+}
+
+bool CEditView::event(QEvent* event) {
+    if (m_tail.Active() && CFollowTail::NeedsWidget(*event)) {
+        SyncWidget();
+    }
+    return QPlainTextEdit::event(event);
+}
+
+bool CEditView::viewportEvent(QEvent* event) {
+    if (m_tail.Active() && CFollowTail::NeedsWidget(*event)) {
+        SyncWidget();
+    }
+    return QPlainTextEdit::viewportEvent(event);
+}
+
+bool CEditView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == verticalScrollBar() && m_tail.Active() && CFollowTail::NeedsWidget(*event)) {
+        SyncWidget();
+    }
+    return QPlainTextEdit::eventFilter(watched, event);
 }
 
 } // namespace ruvo

@@ -40,6 +40,14 @@
 // SetWindowText) empties the undo history, since older steps would point at
 // positions that no longer hold their text.
 //
+// A pane that follows a stream (FollowAppend) may leave the widget's document
+// as it was while nobody can tell: the view is shown, has no focus, no
+// selection and its caret at the end, and is scrolled to the bottom. Then only
+// the bytes change, and the last screenful is drawn from them as the widget
+// would draw it (FollowTail.h). Anything that needs the widget (input, focus,
+// a resize, the scroll bar, a call here that reads lines or the selection)
+// brings the document up to date first (SyncWidget).
+//
 // Positions beyond the text are clamped; nothing here fails. UI thread only.
 
 #include "ui/ByteCharMap.h"
@@ -48,6 +56,7 @@
 #include "ui/DisplayLines.h"
 #include "ui/EditChange.h"
 #include "ui/EditInput.h"
+#include "ui/FollowTail.h"
 #include "ui/SoftWrapper.h"
 
 #include "ui/LineLayoutCache.h"
@@ -141,6 +150,16 @@ public:
     // stream does it: the widget hears of the new size and repaints once, after
     // both (with the size between them the scroll bar would be drawn twice).
     void RemoveFrontAndAppend(int bytes, std::string_view text);
+    // RemoveFrontAndAppend(bytes, text), then the caret to the end, scrolled
+    // into view, the screen following once: what a pane that follows a
+    // stream does with an update. The document may be left behind (above).
+    void FollowAppend(int bytes, std::string_view text);
+    // Brings the widget's document up to the bytes after FollowAppend left it.
+    void SyncWidget();
+    // Whether the document is behind the bytes (tests).
+    bool IsFollowingQuietly() const { return m_tail.Active(); }
+    // Whether the text waits to be wrapped anew for a new width (tests).
+    bool IsRewrapPending() const;
     // SetWindowText for the display sinks: not announced as an outside
     // replacement (windowTextReplaced), so the sink keeps what it has pending.
     // caretAtEnd: the caret goes after the last character instead of before
@@ -184,6 +203,9 @@ signals:
     void inputRefused(const std::string& reason);
 
 protected:
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Input that goes through these is checked for the CP932 form and the limit;
     // the receive view filters further before calling them.
     void keyPressEvent(QKeyEvent* event) override;
@@ -210,6 +232,21 @@ private:
     // change's range, less the kept head and tail.
     void ApplyToWidget(const EditChange& change, int currentLength);
     void ReplaceBytes(int byteStart, int byteEnd, std::string_view bytes, UndoMode mode);
+    // ---- following without the document ----
+    bool BeginFollowing();
+    bool FollowQuietly(int bytes, std::string_view text);
+    struct Breaks {
+        int removed = 0;
+        int added = 0;
+    };
+    // Replaces bytes in the map only, counting the line breaks that go and come.
+    Breaks ReplaceInMap(int byteStart, int byteEnd, std::string_view bytes);
+    // The viewport after a quiet update: oldTop is the old top line's number
+    // now, firstChanged the first line that changed.
+    void RepaintFollowing(int oldTop, int firstChanged, bool frontReachedScreen);
+    void PaintFollowing(QPaintEvent* event);
+    // Const readers that need the widget bring it up to date first.
+    void Settle() const { const_cast<CEditView*>(this)->SyncWidget(); }
     void TakeUndoStep(const ByteUndoStack::Step& step, bool redo);
     void PlaceCaret(int bytePos);
     void Select(int anchorByte, int caretByte);
@@ -220,6 +257,8 @@ private:
     // Steps the caret over a soft break that Delete or Backspace would hit.
     void StepOverSoftBreak(const QKeyEvent* event);
 
+    // First: the event handlers ask it, and children made below send events.
+    CFollowTail m_tail;
     ByteCharMap m_map;
     ByteUndoStack m_undo;
     DisplayLines m_lines;

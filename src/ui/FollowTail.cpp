@@ -1,0 +1,290 @@
+#include "ui/FollowTail.h"
+
+#include "ui/EditChange.h"
+
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRect>
+#include <QRegion>
+#include <QTextLayout>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ruvo {
+
+namespace {
+
+// A character a layout places by its advance alone, left to right.
+bool SideBySide(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= 0x20 && u < 0x7F) {
+        return true; // printable ASCII, most of what comes
+    }
+    if (u < 0x20 || (u >= 0x7F && u < 0xA0) || c.isSurrogate() || u == 0x2028 || u == 0x2029 ||
+        u == 0xFEFF) {
+        return false; // control characters, separators, halves of pairs
+    }
+    switch (c.direction()) {
+    case QChar::DirL:
+    case QChar::DirEN:
+    case QChar::DirES:
+    case QChar::DirET:
+    case QChar::DirCS:
+    case QChar::DirWS:
+    case QChar::DirON:
+        return c.category() != QChar::Mark_NonSpacing && c.category() != QChar::Mark_Enclosing;
+    default:
+        return false;
+    }
+}
+
+bool IsBreak(const ByteCharMap& map, int c) {
+    return map.IsSoftBreak(c) || map.IsHardBreak(c);
+}
+
+} // namespace
+
+CFollowTail::CFollowTail() = default;
+CFollowTail::~CFollowTail() = default;
+
+void CFollowTail::Start(const Geometry& geometry, int lineCount, int topLine) {
+    m_active = true;
+    if (!(geometry.font == m_geometry.font) || geometry.lineWidth != m_geometry.lineWidth ||
+        geometry.margin != m_geometry.margin) {
+        m_laid.clear(); // laid out for another font or width
+    }
+    m_geometry = geometry;
+    // How far a glyph may reach right of its advance: a line closer to the
+    // edge than that may break where the advances alone would not.
+    m_edge = 1 - std::min<qreal>(0, QFontMetricsF(geometry.font).minRightBearing());
+    // The font's own glyphs, and where a layout puts the first one.
+    m_raw = QRawFont::fromFont(geometry.font);
+    const std::unique_ptr<QTextLayout> probe = LaidOut(QStringLiteral("0"), geometry.option);
+    const QList<QGlyphRun> runs = probe->glyphRuns();
+    if (runs.size() != 1 || runs.front().positions().isEmpty() || runs.front().rawFont() != m_raw) {
+        m_raw = QRawFont(); // laid out otherwise: every line goes through a layout
+    } else {
+        m_firstGlyph = runs.front().positions().front();
+    }
+    m_lineCount = lineCount;
+    m_top = topLine;
+    m_shown.clear();
+}
+
+void CFollowTail::ShowEnd() {
+    m_top = std::max(0, std::min(m_top, MaxTopLine()));
+    if (m_lineCount - m_top > m_geometry.fitLines) {
+        m_top = m_lineCount - m_geometry.fitLines;
+    }
+}
+
+void CFollowTail::Stop() {
+    m_active = false;
+    m_shown.clear();
+}
+
+int CFollowTail::BreaksIn(const ByteCharMap& map, int c0, int c1) {
+    c0 = std::max(c0, 0);
+    c1 = std::min(c1, map.CharCount());
+    const std::string& bytes = map.Bytes();
+    int breaks = 0;
+    int at = map.CharByte(c0);
+    for (int c = c0; c < c1; ++c) {
+        const int next = map.CharByte(c + 1);
+        const char b = bytes[static_cast<std::size_t>(at)];
+        breaks += (next == at || b == '\r' || b == '\n') ? 1 : 0; // soft or hard
+        at = next;
+    }
+    return breaks;
+}
+
+bool CFollowTail::Prepare(const ByteCharMap& map) {
+    const int shown = m_lineCount - m_top;
+    if (m_top <= 0 || shown <= 0 || shown > m_geometry.fitLines) {
+        return false;
+    }
+    // The lines from the top line on, found from the end.
+    std::vector<QString> texts;
+    texts.reserve(static_cast<std::size_t>(shown));
+    int end = map.CharCount();
+    for (int c = end - 1; c >= -1 && static_cast<int>(texts.size()) < shown; --c) {
+        if (c >= 0 && !IsBreak(map, c)) {
+            continue;
+        }
+        QString text;
+        text.reserve(end - c - 1);
+        for (int k = c + 1; k < end; ++k) {
+            text.append(EditChange::ShownChar(map, k));
+        }
+        texts.push_back(std::move(text));
+        end = c;
+    }
+    if (static_cast<int>(texts.size()) < shown) {
+        return false;
+    }
+    ++m_prepares;
+    m_shown.clear();
+    for (auto text = texts.rbegin(); text != texts.rend(); ++text) {
+        const Laid& laid = LaidFor(*text);
+        if (!laid.run.has_value() && !Fits(*laid.layout)) {
+            m_shown.clear();
+            return false;
+        }
+        m_shown.push_back(&laid);
+    }
+    // Lines that left the screen go.
+    for (auto it = m_laid.begin(); it != m_laid.end();) {
+        it = it->second.usedIn + 1 < m_prepares ? m_laid.erase(it) : std::next(it);
+    }
+    return true;
+}
+
+const CFollowTail::Laid& CFollowTail::LaidFor(const QString& text) {
+    Laid& laid = m_laid[text];
+    laid.usedIn = m_prepares;
+    if (!laid.run && !laid.layout) {
+        laid.run = GlyphsOf(text);
+        if (!laid.run) {
+            laid.layout = LaidOut(text, m_geometry.option);
+        }
+    }
+    return laid;
+}
+
+std::optional<QGlyphRun> CFollowTail::GlyphsOf(const QString& text) const {
+    // Only what needs no more than the font's own glyphs side by side: no
+    // control characters (tabs, separators), no surrogates, no character the
+    // font has no glyph for (the layout would take it from another font).
+    if (!m_raw.isValid()) {
+        return std::nullopt;
+    }
+    if (!std::all_of(text.begin(), text.end(), SideBySide)) {
+        return std::nullopt;
+    }
+    const QList<quint32> glyphs = m_raw.glyphIndexesForString(text);
+    if (glyphs.size() != text.size() || glyphs.contains(0u)) {
+        return std::nullopt;
+    }
+    const QList<QPointF> advances = m_raw.advancesForGlyphIndexes(glyphs, kAdvances);
+    QList<QPointF> positions;
+    positions.reserve(glyphs.size());
+    qreal x = m_firstGlyph.x();
+    qreal inked = x; // the end of the last glyph but blanks, which may hang out
+    for (qsizetype i = 0; i < advances.size(); ++i) {
+        positions.append(QPointF(x, m_firstGlyph.y()));
+        x += advances[i].x();
+        if (!text[i].isSpace()) {
+            inked = x;
+        }
+    }
+    // Close to the edge the layout may break where the advances alone would not.
+    if (inked - m_firstGlyph.x() > m_geometry.lineWidth - m_edge) {
+        return std::nullopt;
+    }
+    QGlyphRun run;
+    run.setRawFont(m_raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    return run;
+}
+
+std::unique_ptr<QTextLayout> CFollowTail::LaidOut(const QString& text,
+                                                  const QTextOption& option) const {
+    auto layout = std::make_unique<QTextLayout>(text, m_geometry.font);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    qreal height = 0;
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLeadingIncluded(true);
+        line.setLineWidth(m_geometry.lineWidth);
+        line.setPosition(QPointF(m_geometry.margin, height));
+        height += line.height();
+    }
+    layout->endLayout();
+    return layout;
+}
+
+bool CFollowTail::Fits(const QTextLayout& layout) const {
+    return layout.lineCount() == 1 && layout.lineAt(0).height() == m_geometry.lineHeight &&
+           layout.lineAt(0).leading() >= 0;
+}
+
+void CFollowTail::Paint(QPainter& painter, const QRect& area, qreal x) const {
+    qreal y = 0;
+    for (const Laid* laid : m_shown) {
+        const qreal bottom = y + m_geometry.lineHeight;
+        if (bottom >= area.top() && y <= area.bottom()) {
+            if (laid->run) {
+                painter.drawGlyphRun(QPointF(x, y), *laid->run);
+            } else {
+                laid->layout->draw(&painter, QPointF(x, y), {}, area);
+            }
+        }
+        if (y > area.bottom()) {
+            break;
+        }
+        y = bottom;
+    }
+}
+
+void CFollowTail::Repaint(QWidget* viewport, int oldTop, int firstChanged,
+                          bool frontReachedScreen) const {
+    const qreal height = m_geometry.lineHeight;
+    const int row = oldTop - TopLine(); // where the old top line is now; < 0: moved up
+    if (frontReachedScreen || height != std::floor(height) ||
+        std::abs(row) >= m_geometry.fitLines) {
+        viewport->update();
+        return;
+    }
+    const int lineHeight = static_cast<int>(height);
+    if (row != 0) {
+        viewport->scroll(0, row * lineHeight); // the strip it opens is drawn too
+    }
+    const int first = std::max(0, firstChanged - TopLine()) * lineHeight;
+    viewport->update(QRect(0, first, viewport->width(), viewport->height() - first));
+}
+
+bool CFollowTail::NeedsWidget(const QEvent& event) {
+    switch (event.type()) {
+    case QEvent::Paint:
+    case QEvent::UpdateRequest:
+    case QEvent::UpdateLater:
+    case QEvent::Timer:
+    case QEvent::Move:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+    case QEvent::HoverMove:
+    case QEvent::MetaCall:
+    case QEvent::DeferredDelete:
+    case QEvent::ChildAdded:
+    case QEvent::ChildPolished:
+    case QEvent::ChildRemoved:
+    case QEvent::Polish:
+    case QEvent::PolishRequest:
+    case QEvent::LayoutRequest:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+    case QEvent::ActivationChange:
+    case QEvent::ZOrderChange:
+    case QEvent::ToolTip:
+    case QEvent::StatusTip:
+    case QEvent::CursorChange:
+    case QEvent::DynamicPropertyChange:
+    case QEvent::ParentChange:
+    case QEvent::ParentAboutToChange:
+        return false;
+    case QEvent::MouseMove:
+        return static_cast<const QMouseEvent&>(event).buttons() != Qt::NoButton;
+    default:
+        return true;
+    }
+}
+
+} // namespace ruvo
