@@ -351,6 +351,17 @@ struct Program {
     std::string dir;
 };
 
+// Waits until the started program holds the line open.
+void AwaitOpen(const Program& program, const Line& line, const char* failure) {
+    const auto deadline = Clock::now() + 30s;
+    while (!HoldsOpen(program.pid, line.slave)) {
+        if (Clock::now() > deadline || ::waitpid(program.pid, nullptr, WNOHANG) == program.pid) {
+            Fail(failure);
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
 Program StartProgram(const std::string& binary, const XServer& x, const Line& line, int dispMode) {
     Program program;
     char pattern[] = "/tmp/bench_screen.XXXXXX";
@@ -366,35 +377,20 @@ Program StartProgram(const std::string& binary, const XServer& x, const Line& li
     program.pid =
         Spawn({binary}, program.dir,
               {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.display, "XDG_RUNTIME_DIR=" + program.dir});
-    const auto deadline = Clock::now() + 30s;
-    while (!HoldsOpen(program.pid, line.slave)) {
-        if (Clock::now() > deadline || ::waitpid(program.pid, nullptr, WNOHANG) == program.pid) {
-            Fail("the program did not open its port");
-        }
-        std::this_thread::sleep_for(50ms);
-    }
+    AwaitOpen(program, line, "the program did not open its port");
     return program;
 }
 
 // The floor widget beside this program, reading the line itself.
-Program StartFloor(const XServer& x, const Line& line, bool hex) {
-    const std::string binary =
-        (std::filesystem::canonical("/proc/self/exe").parent_path() / "bench_scroll_floor")
-            .string();
+Program StartFloor(const std::string& floorBinary, const XServer& x, const Line& line, bool hex) {
     Program program;
-    std::vector<std::string> args{binary, line.slave};
+    std::vector<std::string> args{floorBinary, line.slave};
     if (hex) {
         args.insert(args.begin() + 1, "--hex");
     }
     program.pid =
         Spawn(args, "", {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.display, "XDG_RUNTIME_DIR=/tmp"});
-    const auto deadline = Clock::now() + 30s;
-    while (!HoldsOpen(program.pid, line.slave)) {
-        if (Clock::now() > deadline || ::waitpid(program.pid, nullptr, WNOHANG) == program.pid) {
-            Fail("bench_scroll_floor did not open the line");
-        }
-        std::this_thread::sleep_for(50ms);
-    }
+    AwaitOpen(program, line, "bench_scroll_floor did not open the line");
     return program;
 }
 
@@ -483,9 +479,11 @@ void FeedFast(const Line& line, Feed& feed, std::size_t total) {
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
+    const std::filesystem::path here = std::filesystem::canonical("/proc/self/exe").parent_path();
+    const std::string floorBinary = (here / "bench_scroll_floor").string();
     std::string binary = argc > 1 ? argv[1] : "";
     if (binary.empty()) {
-        binary = (std::filesystem::canonical("/proc/self/exe").parent_path() / "ruvo").string();
+        binary = (here / "ruvo").string();
     }
     binary = std::filesystem::absolute(binary).string(); // it runs in a directory of its own
     XServer x;
@@ -526,26 +524,22 @@ int main(int argc, char** argv) {
               Measure(x, program, line, random, 12000, 20s).cpuPercent, "%");
         StopProgram(program);
     }
-    {
+    // The floor on the same feeds: text at two rates, then random bytes as hex.
+    struct FloorCase {
+        const char* name;
+        bool hex;
+        double rate;
+    };
+    const FloorCase floors[] = {{"floor_text_1KBps_cpu_percent", false, 1000},
+                                {"floor_text_12KBps_cpu_percent", false, 12000},
+                                {"floor_hex_12KBps_cpu_percent", true, 12000}};
+    for (const FloorCase& c : floors) {
         Line line;
-        Program floor = StartFloor(x, line, false);
+        Program floor = StartFloor(floorBinary, x, line, c.hex);
         x.Settle(1s, 20s);
-        Feed text(true);
-        Fill(x, line, text);
-        Print("floor_text_1KBps_cpu_percent", Measure(x, floor, line, text, 1000, 20s).cpuPercent,
-              "%");
-        Print("floor_text_12KBps_cpu_percent", Measure(x, floor, line, text, 12000, 20s).cpuPercent,
-              "%");
-        StopProgram(floor);
-    }
-    {
-        Line line;
-        Program floor = StartFloor(x, line, true);
-        x.Settle(1s, 20s);
-        Feed random(false);
-        Fill(x, line, random);
-        Print("floor_hex_12KBps_cpu_percent",
-              Measure(x, floor, line, random, 12000, 20s).cpuPercent, "%");
+        Feed feed(!c.hex);
+        Fill(x, line, feed);
+        Print(c.name, Measure(x, floor, line, feed, c.rate, 20s).cpuPercent, "%");
         StopProgram(floor);
     }
     x.Stop();

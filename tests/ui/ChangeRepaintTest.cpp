@@ -5,6 +5,7 @@
 // whole view, scroll bar included. The position bookkeeping is checked on its own.
 
 #include "ui/ChangeRepaint.h"
+#include "StreamLines.h"
 #include "ui/EditView.h"
 
 #include <QApplication>
@@ -19,15 +20,6 @@
 
 namespace ruvo {
 namespace {
-
-// Lines as a device prints them, n of them from number first on.
-std::string Lines(int first, int n, const std::string& tail = "status OK\r\n") {
-    std::string out;
-    for (int i = first; i < first + n; ++i) {
-        out += "line " + std::to_string(i) + " T=" + std::to_string(i % 97) + " " + tail;
-    }
-    return out;
-}
 
 struct Change {
     int cut = 0; // bytes that leave at the front
@@ -79,13 +71,13 @@ private slots:
     void partialRepaintShowsWhatAFullOneShows_data() {
         QTest::addColumn<QString>("start");
         QTest::addColumn<Script>("script");
-        const auto lines = QString::fromStdString(Lines(0, 300));
+        const auto lines = QString::fromStdString(StreamLines(0, 300));
         QTest::newRow("stream at the bottom")
             << lines << Script([](int step, CEditView&) -> std::optional<Change> {
                    if (step == 40) {
                        return std::nullopt;
                    }
-                   const std::string text = Lines(1000 + step * 2, 1 + step % 3);
+                   const std::string text = StreamLines(1000 + step * 2, 1 + step % 3);
                    return Change{static_cast<int>(text.size()), text};
                });
         QTest::newRow("parts of a line")
@@ -93,7 +85,7 @@ private slots:
                    if (step == 60) {
                        return std::nullopt;
                    }
-                   const std::string all = Lines(2000, 30);
+                   const std::string all = StreamLines(2000, 30);
                    const std::string text = all.substr(static_cast<std::size_t>(step) * 7, 7);
                    return Change{static_cast<int>(text.size()), text};
                });
@@ -103,7 +95,7 @@ private slots:
                        return std::nullopt;
                    }
                    const std::string text =
-                       Lines(step, 1, std::string(150 + step * 13, 'w') + "\r\n");
+                       StreamLines(step, 1, std::string(150 + step * 13, 'w') + "\r\n");
                    return Change{step * 11, text};
                });
         QTest::newRow("more than a screen at once")
@@ -111,7 +103,7 @@ private slots:
                    if (step == 6) {
                        return std::nullopt;
                    }
-                   const std::string text = Lines(step * 100, 60 + step);
+                   const std::string text = StreamLines(step * 100, 60 + step);
                    return Change{static_cast<int>(text.size()) / 2, text};
                });
         QTest::newRow("scrolled up while the stream goes on")
@@ -122,7 +114,7 @@ private slots:
                    if (step == 0) {
                        view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2);
                    }
-                   const std::string text = Lines(3000 + step, 2);
+                   const std::string text = StreamLines(3000 + step, 2);
                    return Change{step % 2 == 0 ? 0 : static_cast<int>(text.size()), text, false};
                });
         QTest::newRow("a selection while the stream goes on")
@@ -134,7 +126,7 @@ private slots:
                        const int end = view.GetWindowTextLength();
                        view.SetSel(end - 700, end - 300);
                    }
-                   const std::string text = Lines(4000 + step, 1);
+                   const std::string text = StreamLines(4000 + step, 1);
                    return Change{static_cast<int>(text.size()), text, false};
                });
         QTest::newRow("from an empty pane")
@@ -142,7 +134,7 @@ private slots:
                    if (step == 40) {
                        return std::nullopt;
                    }
-                   return Change{0, Lines(step, 1)};
+                   return Change{0, StreamLines(step, 1)};
                });
         QTest::newRow("CR and LF apart, control names")
             << lines << Script([](int step, CEditView&) -> std::optional<Change> {
@@ -158,7 +150,8 @@ private slots:
                    if (step == 4) {
                        return std::nullopt;
                    }
-                   return Change{view.GetWindowTextLength(), step % 2 == 0 ? Lines(step, 3) : ""};
+                   return Change{view.GetWindowTextLength(),
+                                 step % 2 == 0 ? StreamLines(step, 3) : ""};
                });
     }
 

@@ -7,6 +7,7 @@
 // click, the scroll bar, a resize) must find the document up to date.
 
 #include "ui/FollowTail.h"
+#include "StreamLines.h"
 #include "ui/EditView.h"
 #include "ui/PaneFont.h"
 
@@ -24,14 +25,6 @@
 
 namespace ruvo {
 namespace {
-
-std::string Lines(int first, int n, const std::string& tail = "status OK\r\n") {
-    std::string out;
-    for (int i = first; i < first + n; ++i) {
-        out += "line " + std::to_string(i) + " T=" + std::to_string(i % 97) + " " + tail;
-    }
-    return out;
-}
 
 // Bytes as the HEX display shows them: "xx " cells, no line breaks.
 std::string HexCells(int first, int n) {
@@ -166,13 +159,13 @@ private slots:
         QTest::addColumn<QString>("start");
         QTest::addColumn<Script>("script");
         QTest::addColumn<bool>("follows");
-        const auto lines = QString::fromStdString(Lines(0, 300));
+        const auto lines = QString::fromStdString(StreamLines(0, 300));
         QTest::newRow("a line or three a time")
             << lines << Script([](int step) -> std::optional<Change> {
                    if (step == 40) {
                        return std::nullopt;
                    }
-                   const std::string text = Lines(1000 + step * 2, 1 + step % 3);
+                   const std::string text = StreamLines(1000 + step * 2, 1 + step % 3);
                    return Change{static_cast<int>(text.size()), text};
                })
             << true;
@@ -180,7 +173,8 @@ private slots:
             if (step == 60) {
                 return std::nullopt;
             }
-            const std::string text = Lines(2000, 30).substr(static_cast<std::size_t>(step) * 7, 7);
+            const std::string text =
+                StreamLines(2000, 30).substr(static_cast<std::size_t>(step) * 7, 7);
             return Change{static_cast<int>(text.size()), text};
         }) << true;
         QTest::newRow("fewer lines than went at the front")
@@ -188,7 +182,7 @@ private slots:
                    if (step == 30) {
                        return std::nullopt;
                    }
-                   const std::string text = step % 3 == 0 ? Lines(step, 2) : "abc";
+                   const std::string text = step % 3 == 0 ? StreamLines(step, 2) : "abc";
                    return Change{step % 3 == 1 ? 90 : static_cast<int>(text.size()), text};
                })
             << true;
@@ -196,7 +190,8 @@ private slots:
             if (step == 25) {
                 return std::nullopt;
             }
-            const std::string text = Lines(step, 1, std::string(150 + step * 13, 'w') + " end\r\n");
+            const std::string text =
+                StreamLines(step, 1, std::string(150 + step * 13, 'w') + " end\r\n");
             return Change{step * 11, text};
         }) << true;
         QTest::newRow("hex cells")
@@ -214,7 +209,7 @@ private slots:
                    if (step == 6) {
                        return std::nullopt;
                    }
-                   const std::string text = Lines(step * 100, 60 + step);
+                   const std::string text = StreamLines(step * 100, 60 + step);
                    return Change{static_cast<int>(text.size()) / 2, text};
                })
             << true;
@@ -234,7 +229,7 @@ private slots:
                    if (step == 10) {
                        return std::nullopt;
                    }
-                   return Change{0, Lines(step, 1)};
+                   return Change{0, StreamLines(step, 1)};
                })
             << false;
     }
@@ -355,10 +350,10 @@ private slots:
 
     void whatNeedsTheWidgetFindsItUpToDate() {
         QFETCH(Touch, touch);
-        Twins twins(Lines(0, 300));
+        Twins twins(StreamLines(0, 300));
         QVERIFY(twins.Settled());
         for (int step = 0; step < 5; ++step) {
-            const std::string text = Lines(500 + step, 2);
+            const std::string text = StreamLines(500 + step, 2);
             twins.Apply(Change{static_cast<int>(text.size()), text});
         }
         QVERIFY(twins.view->IsFollowingQuietly());
