@@ -70,6 +70,11 @@ void CFollowTail::Start(const Geometry& geometry, int lineCount, int topLine) {
     } else {
         m_firstGlyph = runs.front().positions().front();
     }
+    LearnAscii();
+    if (!SameAsLayout(QStringLiteral("AVAWATo.Yo Ty"))) {
+        m_raw = QRawFont(); // the layout does more (kerning, say): it does every line
+        m_ascii.clear();
+    }
     m_lineCount = lineCount;
     m_top = topLine;
     m_shown.clear();
@@ -165,11 +170,15 @@ std::optional<QGlyphRun> CFollowTail::GlyphsOf(const QString& text) const {
     if (!std::all_of(text.begin(), text.end(), SideBySide)) {
         return std::nullopt;
     }
-    const QList<quint32> glyphs = m_raw.glyphIndexesForString(text);
-    if (glyphs.size() != text.size() || glyphs.contains(0u)) {
-        return std::nullopt;
+    QList<quint32> glyphs;
+    QList<QPointF> advances;
+    if (!AsciiGlyphs(text, glyphs, advances)) {
+        glyphs = m_raw.glyphIndexesForString(text);
+        if (glyphs.size() != text.size() || glyphs.contains(0u)) {
+            return std::nullopt;
+        }
+        advances = m_raw.advancesForGlyphIndexes(glyphs, kAdvances);
     }
-    const QList<QPointF> advances = m_raw.advancesForGlyphIndexes(glyphs, kAdvances);
     QList<QPointF> positions;
     positions.reserve(glyphs.size());
     qreal x = m_firstGlyph.x();
@@ -190,6 +199,56 @@ std::optional<QGlyphRun> CFollowTail::GlyphsOf(const QString& text) const {
     run.setGlyphIndexes(glyphs);
     run.setPositions(positions);
     return run;
+}
+
+bool CFollowTail::SameAsLayout(const QString& text) const {
+    const std::optional<QGlyphRun> run = GlyphsOf(text);
+    if (!run) {
+        return false;
+    }
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    for (const QGlyphRun& r : LaidOut(text, m_geometry.option)->glyphRuns()) {
+        glyphs += r.glyphIndexes();
+        positions += r.positions();
+    }
+    return glyphs == run->glyphIndexes() && positions == run->positions();
+}
+
+bool CFollowTail::AsciiGlyphs(const QString& text, QList<quint32>& glyphs,
+                              QList<QPointF>& advances) const {
+    if (m_ascii.empty()) {
+        return false;
+    }
+    glyphs.resize(text.size());
+    advances.resize(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < kFirstAscii || u > kLastAscii) {
+            return false;
+        }
+        const AsciiGlyph& g = m_ascii[u - kFirstAscii];
+        glyphs[i] = g.index;
+        advances[i] = QPointF(g.advance, 0);
+    }
+    return true;
+}
+
+void CFollowTail::LearnAscii() {
+    // The glyph and advance of every printable ASCII character, asked once.
+    m_ascii.clear();
+    QString all;
+    for (char16_t u = kFirstAscii; u <= kLastAscii; ++u) {
+        all.append(QChar(u));
+    }
+    const QList<quint32> glyphs = m_raw.glyphIndexesForString(all);
+    if (glyphs.size() != all.size() || glyphs.contains(0u)) {
+        return; // not all there: every line asks the font
+    }
+    const QList<QPointF> advances = m_raw.advancesForGlyphIndexes(glyphs, kAdvances);
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        m_ascii.push_back({glyphs[i], advances[i].x()});
+    }
 }
 
 std::unique_ptr<QTextLayout> CFollowTail::LaidOut(const QString& text,

@@ -115,6 +115,19 @@ private:
 
     const Laid& LaidFor(const QString& text);
     std::optional<QGlyphRun> GlyphsOf(const QString& text) const;
+    // Glyphs and advances from the table of printable ASCII; false when text
+    // holds anything else.
+    bool AsciiGlyphs(const QString& text, QList<quint32>& glyphs, QList<QPointF>& advances) const;
+    void LearnAscii();
+    // Whether the glyphs side by side are those a layout gives for text.
+    bool SameAsLayout(const QString& text) const;
+
+    static constexpr char16_t kFirstAscii = 0x20;
+    static constexpr char16_t kLastAscii = 0x7E;
+    struct AsciiGlyph {
+        quint32 index;
+        qreal advance;
+    };
     std::unique_ptr<QTextLayout> LaidOut(const QString& text, const QTextOption& option) const;
     bool Fits(const QTextLayout& layout) const;
 
@@ -123,6 +136,7 @@ private:
     qreal m_edge = 1;
     QRawFont m_raw;
     QPointF m_firstGlyph; // where a layout puts a line's first glyph
+    std::vector<AsciiGlyph> m_ascii;
     int m_lineCount = 0;
     int m_top = 0;
     std::unordered_map<QString, Laid> m_laid;

@@ -324,7 +324,23 @@ private slots:
             QCOMPARE(t.view->LineIndex(5), t.twin->LineIndex(5));
         });
         QTest::newRow("a click") << Touch([](Twins& t) {
-            QTest::mouseClick(t.view->viewport(), Qt::LeftButton, {}, QPoint(30, 30));
+            for (CEditView* v : {t.view, t.twin}) {
+                QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, QPoint(30, 30));
+            }
+        });
+        QTest::newRow("a selection dragged") << Touch([](Twins& t) {
+            for (CEditView* v : {t.view, t.twin}) {
+                QTest::mousePress(v->viewport(), Qt::LeftButton, {}, QPoint(30, 30));
+                QMouseEvent move(QEvent::MouseMove, QPointF(200, 70),
+                                 v->viewport()->mapToGlobal(QPointF(200, 70)), Qt::NoButton,
+                                 Qt::LeftButton, {});
+                QApplication::sendEvent(v->viewport(), &move);
+                QTest::mouseRelease(v->viewport(), Qt::LeftButton, {}, QPoint(200, 70));
+            }
+            int start = 0;
+            int end = 0;
+            t.twin->GetSel(start, end);
+            QVERIFY(start < end);
         });
         QTest::newRow("the focus") << Touch([](Twins& t) {
             t.view->setFocus();
@@ -368,6 +384,12 @@ private slots:
         QCOMPARE(Plain(twins.view), Plain(twins.twin));
         QCOMPARE(twins.view->verticalScrollBar()->value(),
                  twins.twin->verticalScrollBar()->value());
+        int twinStart = -1;
+        int twinEnd = -1;
+        twins.view->GetSel(start, end);
+        twins.twin->GetSel(twinStart, twinEnd);
+        QCOMPARE(start, twinStart); // a click or drag lands on the same characters
+        QCOMPARE(end, twinEnd);
     }
 };
 
