@@ -241,6 +241,11 @@ void PaneDisplaySink::Apply() {
     std::lock_guard lock(m_mutex);
     m_lastApplyStartMs = began;
     m_lastApplyEndMs = m_clock.elapsed();
+    // A line that brought this mostly brings more before the next apply: it
+    // is timed now, so that its updates need not wake this thread to time it
+    // (an apply with nothing pending ends the run).
+    m_posted = true;
+    m_timer.start(static_cast<int>(WaitLocked()));
 }
 
 bool PaneDisplaySink::HasPending() const {

@@ -6,9 +6,10 @@
 // under a mutex: a replacement discards everything pending before it, appends
 // are concatenated, and the length the pane may keep is tracked, so pending
 // text that could never be shown is cut off at once (pending memory stays
-// within about twice the pane's limit whatever the data rate). The first update
-// after an apply posts one queued call to the UI thread, which starts a single
-// shot timer. How long it waits follows the traffic: the first update after a
+// within about twice the pane's limit whatever the data rate). An apply that
+// showed something times the next one at once, and the first update after an
+// apply that found nothing posts one queued call to the UI thread, which
+// starts the single shot timer. How long it waits follows the traffic: the first update after a
 // quiet spell (no apply for kQuietMs) is applied at once, so a line that
 // speaks now and then, or a reply to what the operator sent, shows without
 // delay; while updates keep coming an apply follows the previous one's start

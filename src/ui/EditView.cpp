@@ -6,6 +6,7 @@
 #include "ui/WidgetEdit.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -643,10 +644,12 @@ bool CEditView::BeginFollowing() {
     const QTextCursor cursor = textCursor();
     const int blocks = doc->blockCount();
     // Nobody could tell the document from the screen: shown, not focused, no
-    // caret drawn, no selection, at the bottom, every block one line.
-    const bool unseen = isVisible() && !hasFocus() && m_batch == 0 && m_applying == 0 &&
-                        viewport()->updatesEnabled() && !m_rewrapTimer->isActive() &&
-                        !cursor.hasSelection() && cursor.position() == doc->characterCount() - 1 &&
+    // caret drawn, no selection, at the bottom, every block one line, no
+    // assistive technology reading the document.
+    const bool unseen = isVisible() && !hasFocus() && !QAccessible::isActive() && m_batch == 0 &&
+                        m_applying == 0 && viewport()->updatesEnabled() &&
+                        !m_rewrapTimer->isActive() && !cursor.hasSelection() &&
+                        cursor.position() == doc->characterCount() - 1 &&
                         getPaintContext().cursorPosition < 0 && extraSelections().isEmpty();
     const bool lines = bar->pageStep() > 0 && bar->maximum() == blocks - bar->pageStep() &&
                        doc->lineCount() == blocks && bar->value() > 0 &&

@@ -499,8 +499,8 @@ private slots:
         QCOMPARE(PaneDisplaySink::ApplyDelayMs(now, lastStart, lastEnd), delay);
     }
 
-    // A worker may gather until shortly before the apply that will show what
-    // is pending, never when nothing is pending or the apply comes at once.
+    // A worker may gather until shortly before the next apply, never when the
+    // apply comes at once; an apply that finds nothing ends the run.
     void gatherTimeEndsBeforeThePendingApply() {
         CEditView view;
         PaneDisplaySink sink(&view);
@@ -510,7 +510,6 @@ private slots:
         QElapsedTimer clock;
         sink.Flush();
         clock.start();
-        QCOMPARE(sink.GatherMs(), 0); // nothing pending again
         sink.AppendText("second");
         const int gather = sink.GatherMs();
         const qint64 elapsed = clock.elapsed();
@@ -521,6 +520,12 @@ private slots:
         }
         sink.Flush();
         QCOMPARE(view.GetWindowText(), std::string("firstsecond"));
+        // The apply after that finds nothing: the next update is timed anew.
+        QTRY_COMPARE(sink.GatherMs(), 0);
+        const std::size_t applies = sink.ApplyCount();
+        sink.AppendText("third");
+        QTRY_COMPARE(view.GetWindowText(), std::string("firstsecondthird"));
+        QCOMPARE(sink.ApplyCount(), applies + 1);
     }
 
     void repeatedInitialUpdateLeavesOneThread() {
