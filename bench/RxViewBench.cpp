@@ -10,6 +10,11 @@
 // Then the same once more with the feed held to 1000 KB/s of received bytes
 // (about a 10 Mbaud line): rxview_<form>_paced_max_stall_ms is the longest gap
 // at that rate, where each apply appends to the pane instead of replacing it.
+//
+// rxview_<form>_catch_up_ms: a full pane that follows the stream without its
+// widget's document (shown beside a widget that has the focus, as in the main
+// window) is touched: the longest time it takes, over 20 touches, to bring
+// the document up to date, what a click into a busy pane waits for.
 
 #include "StallMeter.h"
 
@@ -21,8 +26,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -116,6 +123,39 @@ Result Run(WORD mode, double kbpsLimit) {
     return {static_cast<double>(received.load()) / 1000.0 / seconds, stalls.MaxGapMs()};
 }
 
+double CatchUpMs(WORD mode) {
+    QWidget window;
+    window.resize(900, 640);
+    auto* view = new CRxComView(&window);
+    view->setGeometry(0, 0, 900, 600);
+    auto* focus = new QLineEdit(&window);
+    focus->setGeometry(0, 605, 200, 30);
+    window.show();
+    focus->setFocus();
+    PaneDisplaySink& sink = *view->Sink();
+    sink.SetTextLimit(COMM_TEXT_LIMIT);
+    const std::vector<Piece> pieces = MakePieces(mode);
+    // Until the pane holds its limit and follows quietly.
+    QElapsedTimer settle;
+    settle.start();
+    std::size_t next = 0;
+    double longest = 0;
+    for (int touch = 0; touch < 20 && settle.elapsed() < 20000;) {
+        const Piece& piece = pieces[next++ % pieces.size()];
+        sink.AppendTextKeeping(piece.text, COMM_TEXT_LIMIT);
+        sink.Flush();
+        QCoreApplication::processEvents();
+        if (view->IsFollowingQuietly() && view->Text().size() + 2000 > COMM_TEXT_LIMIT) {
+            QElapsedTimer clock;
+            clock.start();
+            view->SyncWidget();
+            longest = std::max(longest, clock.nsecsElapsed() / 1e6);
+            ++touch;
+        }
+    }
+    return longest;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -132,6 +172,7 @@ int main(int argc, char** argv) {
         std::printf("rxview_%s_max_stall_ms: %.1f ms\n", m.name, r.maxStallMs);
         const Result paced = Run(m.mode, 1000);
         std::printf("rxview_%s_paced_max_stall_ms: %.1f ms\n", m.name, paced.maxStallMs);
+        std::printf("rxview_%s_catch_up_ms: %.1f ms\n", m.name, CatchUpMs(m.mode));
         std::fflush(stdout);
     }
     return 0;
