@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRect>
-#include <QRegion>
 #include <QTextLayout>
 #include <QWidget>
 
@@ -54,8 +53,10 @@ CFollowTail::~CFollowTail() = default;
 void CFollowTail::Start(const Geometry& geometry, int lineCount, int topLine) {
     m_active = true;
     if (!(geometry.font == m_geometry.font) || geometry.lineWidth != m_geometry.lineWidth ||
-        geometry.margin != m_geometry.margin) {
-        m_laid.clear(); // laid out for another font or width
+        geometry.margin != m_geometry.margin ||
+        geometry.option.tabStopDistance() != m_geometry.option.tabStopDistance() ||
+        geometry.option.wrapMode() != m_geometry.option.wrapMode()) {
+        m_laid.clear(); // laid out for another font, width or tab stops
     }
     m_geometry = geometry;
     // How far a glyph may reach right of its advance: a line closer to the
