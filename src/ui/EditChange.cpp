@@ -38,6 +38,17 @@ QChar EditChange::ShownChar(const ByteCharMap& map, int c) {
     return cp932::DecodeUnit(map.CharBytes(c));
 }
 
+QString EditChange::WidgetText(const ByteCharMap& map, int c0, int c1) {
+    QString out;
+    c0 = std::max(c0, 0);
+    out.reserve(std::max(0, c1 - c0));
+    for (int k = c0; k < c1; ++k) {
+        const QChar c = ShownChar(map, k);
+        out.append(c == QChar::ParagraphSeparator ? QChar(QLatin1Char('\n')) : c);
+    }
+    return out;
+}
+
 void EditChange::TextWithoutSoftBreaks(const ByteCharMap& map, int c0, int c1, QString& out,
                                        std::vector<std::int32_t>* starts) {
     out.reserve(out.size() + std::max(0, c1 - c0));

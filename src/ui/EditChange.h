@@ -47,6 +47,9 @@ public:
     static QChar ShownChar(const ByteCharMap& map, int c);
     // Appends the widget characters [c0, c1) without the soft breaks to out
     // (hard breaks as '\n') and, when starts is given, the first byte of each.
+    // The widget characters [c0, c1) as the widget holds them, every break
+    // (hard or soft) as '\n'.
+    static QString WidgetText(const ByteCharMap& map, int c0, int c1);
     static void TextWithoutSoftBreaks(const ByteCharMap& map, int c0, int c1, QString& out,
                                       std::vector<std::int32_t>* starts);
 

@@ -726,17 +726,11 @@ void CEditView::SyncWidget() {
     }
     const int top = m_tail.TopLine();
     m_tail.Stop();
-    QString chars;
-    chars.reserve(m_map.CharCount());
-    for (int c = 0; c < m_map.CharCount(); ++c) {
-        const QChar shown = EditChange::ShownChar(m_map, c);
-        chars.append(shown == QChar::ParagraphSeparator ? QChar(QLatin1Char('\n')) : shown);
-    }
     ++m_applying;
     QTextCursor all(document());
     all.beginEditBlock();
     all.select(QTextCursor::Document);
-    all.insertText(chars);
+    all.insertText(EditChange::WidgetText(m_map, 0, m_map.CharCount()));
     all.endEditBlock();
     --m_applying;
     InvalidateLines();

@@ -52,19 +52,29 @@ CFollowTail::~CFollowTail() = default;
 
 void CFollowTail::Start(const Geometry& geometry, int lineCount, int topLine) {
     m_active = true;
-    if (!(geometry.font == m_geometry.font) || geometry.lineWidth != m_geometry.lineWidth ||
-        geometry.margin != m_geometry.margin ||
-        geometry.option.tabStopDistance() != m_geometry.option.tabStopDistance() ||
-        geometry.option.wrapMode() != m_geometry.option.wrapMode()) {
-        m_laid.clear(); // laid out for another font, width or tab stops
-    }
+    const bool sameLayout =
+        m_learnt && geometry.font == m_geometry.font &&
+        geometry.lineWidth == m_geometry.lineWidth && geometry.margin == m_geometry.margin &&
+        geometry.option.tabStopDistance() == m_geometry.option.tabStopDistance() &&
+        geometry.option.wrapMode() == m_geometry.option.wrapMode();
     m_geometry = geometry;
+    if (!sameLayout) {
+        m_laid.clear(); // laid out for another font, width or tab stops
+        LearnFont();
+    }
+    m_lineCount = lineCount;
+    m_top = topLine;
+    m_shown.clear();
+}
+
+void CFollowTail::LearnFont() {
+    m_learnt = true;
     // How far a glyph may reach right of its advance: a line closer to the
     // edge than that may break where the advances alone would not.
-    m_edge = 1 - std::min<qreal>(0, QFontMetricsF(geometry.font).minRightBearing());
+    m_edge = 1 - std::min<qreal>(0, QFontMetricsF(m_geometry.font).minRightBearing());
     // The font's own glyphs, and where a layout puts the first one.
-    m_raw = QRawFont::fromFont(geometry.font);
-    const std::unique_ptr<QTextLayout> probe = LaidOut(QStringLiteral("0"), geometry.option);
+    m_raw = QRawFont::fromFont(m_geometry.font);
+    const std::unique_ptr<QTextLayout> probe = LaidOut(QStringLiteral("0"), m_geometry.option);
     const QList<QGlyphRun> runs = probe->glyphRuns();
     if (runs.size() != 1 || runs.front().positions().isEmpty() || runs.front().rawFont() != m_raw) {
         m_raw = QRawFont(); // laid out otherwise: every line goes through a layout
@@ -76,9 +86,6 @@ void CFollowTail::Start(const Geometry& geometry, int lineCount, int topLine) {
         m_raw = QRawFont(); // the layout does more (kerning, say): it does every line
         m_ascii.clear();
     }
-    m_lineCount = lineCount;
-    m_top = topLine;
-    m_shown.clear();
 }
 
 void CFollowTail::ShowEnd() {
@@ -121,12 +128,7 @@ bool CFollowTail::Prepare(const ByteCharMap& map) {
         if (c >= 0 && !IsBreak(map, c)) {
             continue;
         }
-        QString text;
-        text.reserve(end - c - 1);
-        for (int k = c + 1; k < end; ++k) {
-            text.append(EditChange::ShownChar(map, k));
-        }
-        texts.push_back(std::move(text));
+        texts.push_back(EditChange::WidgetText(map, c + 1, end)); // no break inside
         end = c;
     }
     if (static_cast<int>(texts.size()) < shown) {

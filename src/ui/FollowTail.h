@@ -118,6 +118,8 @@ private:
     // Glyphs and advances from the table of printable ASCII; false when text
     // holds anything else.
     bool AsciiGlyphs(const QString& text, QList<quint32>& glyphs, QList<QPointF>& advances) const;
+    // What the font and options give: the raw font, the ASCII table, the edge.
+    void LearnFont();
     void LearnAscii();
     // Whether the glyphs side by side are those a layout gives for text.
     bool SameAsLayout(const QString& text) const;
@@ -132,6 +134,7 @@ private:
     bool Fits(const QTextLayout& layout) const;
 
     bool m_active = false;
+    bool m_learnt = false; // LearnFont ran for m_geometry's font and options
     Geometry m_geometry;
     qreal m_edge = 1;
     QRawFont m_raw;
