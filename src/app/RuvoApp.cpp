@@ -128,7 +128,7 @@ void CRuvoApp::CreateFrame() {
 
     m_frame = std::make_unique<CMainFrame>(m_nScreen);
     m_doc = std::make_unique<CRuvoDoc>(m_frame.get());
-    m_portSelection = std::make_unique<CPortSelection>(m_frame->ComParamBar());
+    m_portSelection = std::make_unique<PortSelection>(m_frame->ComParamBar());
     m_frame->SetPortSelection(m_portSelection.get());
     m_portEvents = std::make_unique<PortEventsStatus>(*m_portSelection);
     m_deviceWatcher = std::make_unique<DeviceWatcher>(

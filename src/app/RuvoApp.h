@@ -43,7 +43,7 @@ class DeviceWatcher;
 class PortEventsStatus;
 
 class CMainFrame;
-class CPortSelection;
+class PortSelection;
 class CRuvoDoc;
 
 class CRuvoApp : public QObject, public CommandMap {
@@ -85,7 +85,7 @@ public:
 
     CMainFrame* MainFrame() const { return m_frame.get(); }
     CRuvoDoc* Document() const { return m_doc.get(); }
-    CPortSelection* PortSelection() const { return m_portSelection.get(); }
+    PortSelection* GetPortSelection() const { return m_portSelection.get(); }
     QPrinter* Printer();
 
 private:
@@ -101,7 +101,7 @@ private:
     RecentFileList m_recentFiles{4};
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<CRuvoDoc> m_doc;
-    std::unique_ptr<CPortSelection> m_portSelection;
+    std::unique_ptr<PortSelection> m_portSelection;
     // Devices going away and coming back, and adapters plugged in while the
     // program runs, shown to the operator (the watcher reports to the sink).
     std::unique_ptr<PortEventsStatus> m_portEvents;

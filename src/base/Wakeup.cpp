@@ -6,15 +6,15 @@
 
 namespace ruvo {
 
-CWakeup::CWakeup() : m_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+Wakeup::Wakeup() : m_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
-CWakeup::~CWakeup() {
+Wakeup::~Wakeup() {
     if (m_fd >= 0) {
         ::close(m_fd);
     }
 }
 
-void CWakeup::Signal() const {
+void Wakeup::Signal() const {
     if (m_fd < 0) {
         return;
     }
@@ -23,7 +23,7 @@ void CWakeup::Signal() const {
     [[maybe_unused]] const ssize_t w = ::write(m_fd, &one, sizeof one);
 }
 
-void CWakeup::Drain() const {
+void Wakeup::Drain() const {
     if (m_fd < 0) {
         return;
     }

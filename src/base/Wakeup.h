@@ -10,12 +10,12 @@
 
 namespace ruvo {
 
-class CWakeup {
+class Wakeup {
 public:
-    CWakeup();
-    ~CWakeup();
-    CWakeup(const CWakeup&) = delete;
-    CWakeup& operator=(const CWakeup&) = delete;
+    Wakeup();
+    ~Wakeup();
+    Wakeup(const Wakeup&) = delete;
+    Wakeup& operator=(const Wakeup&) = delete;
 
     void Signal() const;
     void Drain() const;

@@ -4,19 +4,19 @@
 
 namespace ruvo {
 
-void CWakeupList::Add(const CWakeup* wakeup) {
+void WakeupList::Add(const Wakeup* wakeup) {
     std::lock_guard lock(m_mutex);
     m_wakeups.push_back(wakeup);
 }
 
-void CWakeupList::Remove(const CWakeup* wakeup) {
+void WakeupList::Remove(const Wakeup* wakeup) {
     std::lock_guard lock(m_mutex);
     std::erase(m_wakeups, wakeup);
 }
 
-void CWakeupList::SignalAll() const {
+void WakeupList::SignalAll() const {
     std::lock_guard lock(m_mutex);
-    for (const CWakeup* wakeup : m_wakeups) {
+    for (const Wakeup* wakeup : m_wakeups) {
         wakeup->Signal();
     }
 }

@@ -27,26 +27,26 @@ bool AskOkCancel(const char8_t* question) {
 
 } // namespace
 
-CLineMonitorMode::CLineMonitorMode(CMainFrame& frame) : m_frame(frame) {}
+LineMonitorMode::LineMonitorMode(CMainFrame& frame) : m_frame(frame) {}
 
-void CLineMonitorMode::Register(CommandMap& map) {
+void LineMonitorMode::Register(CommandMap& map) {
     map.On(ID_LINE_MONITOR, [this] { OnLineMonitor(); });
     map.OnUpdate(ID_LINE_MONITOR, [this](CmdUI& ui) { ui.SetCheck(m_frame.IsLineMonitor()); });
     map.On(ID_DISP_STOP, [this] { OnDispStop(); });
     map.OnUpdate(ID_DISP_STOP, [this](CmdUI& ui) { UpdateDispStop(ui); });
 }
 
-bool CLineMonitorMode::AskEnter() {
+bool LineMonitorMode::AskEnter() {
     return AskOkCancel(u8"ラインモニタモードに切替えますか ？　\t\t\t\r\n\r\n"
                        u8"切替えは送信側を止めてから行ってください　");
 }
 
-bool CLineMonitorMode::AskLeave() {
+bool LineMonitorMode::AskLeave() {
     return AskOkCancel(u8"ラインモニタモードを終了しますか ？　\t\t\t\r\n\r\n"
                        u8"切替えは送信側を止めてから行ってください　");
 }
 
-void CLineMonitorMode::OnLineMonitor() {
+void LineMonitorMode::OnLineMonitor() {
     if (m_bSwitching) {
         return;
     }
@@ -80,7 +80,7 @@ void CLineMonitorMode::OnLineMonitor() {
     m_frame.Commands().RequestIdleUpdate();
 }
 
-void CLineMonitorMode::SwitchThreads(bool on) {
+void LineMonitorMode::SwitchThreads(bool on) {
     for (CCommChannel* channel : {&GetMainChannel(), &GetSubChannel()}) {
         channel->SetRun(0);
         channel->WaitCommThread();
@@ -89,7 +89,7 @@ void CLineMonitorMode::SwitchThreads(bool on) {
 
     m_frame.SubPortLabel()->setVisible(on);
     m_frame.SubPortCombo()->setVisible(on);
-    const CPortSelection* ports = m_frame.PortSelection();
+    const PortSelection* ports = m_frame.GetPortSelection();
     const WORD subPort = ports ? ports->GetSubPortNo() : GetSubComNo();
     m_frame.SubPortCombo()->setCurrentIndex(subPort - 1);
     SetSubComNo(subPort);
@@ -100,16 +100,16 @@ void CLineMonitorMode::SwitchThreads(bool on) {
     }
 }
 
-void CLineMonitorMode::EnterPorts() {
+void LineMonitorMode::EnterPorts() {
     const WORD subNo = GetSubComNo();
     CComPort& sub = GetComPort(subNo);
     sub.CopySettings(GetComPort(GetMainComNo()));
-    if (CPortSelection* ports = m_frame.PortSelection()) {
+    if (PortSelection* ports = m_frame.GetPortSelection()) {
         ports->OpenSubPort(subNo);
     } else {
         const bool opened = sub.Open(subNo) != 0;
         if (!opened) {
-            Beep(CPortSelection::kBeepFreq, CPortSelection::kBeepMs);
+            Beep(PortSelection::kBeepFreq, PortSelection::kBeepMs);
         }
         m_frame.SubPortLabel()->setText(opened ? QStringLiteral("Sub Port")
                                                : QStringLiteral("XXXXXX"));
@@ -120,7 +120,7 @@ void CLineMonitorMode::EnterPorts() {
     GetSubChannel().StartLineMonitorSub();
 }
 
-void CLineMonitorMode::LeavePorts() {
+void LineMonitorMode::LeavePorts() {
     // With equal numbers the sub port's object is the main port: it stays open.
     if (GetSubComNo() != GetMainComNo()) {
         GetComPort(GetSubComNo()).Close();
@@ -128,12 +128,12 @@ void CLineMonitorMode::LeavePorts() {
     GetMainChannel().StartCommThread();
     m_frame.SetLineMonitor(false);
     // A stop may have closed a main port that held a forwarding write.
-    if (CPortSelection* ports = m_frame.PortSelection()) {
+    if (PortSelection* ports = m_frame.GetPortSelection()) {
         ports->UpdateStatusLine();
     }
 }
 
-void CLineMonitorMode::OnDispStop() {
+void LineMonitorMode::OnDispStop() {
     const bool stop = m_frame.CommandAction(ID_LINE_MONITOR)->isChecked() &&
                       m_frame.CommandAction(ID_DISP_STOP)->isChecked();
     GetMainChannel().SetDispStop(stop ? 1 : 0);
@@ -142,7 +142,7 @@ void CLineMonitorMode::OnDispStop() {
     toolBar->setVisible(toolBar->isHidden());
 }
 
-void CLineMonitorMode::UpdateDispStop(CmdUI& ui) {
+void LineMonitorMode::UpdateDispStop(CmdUI& ui) {
     const bool on = m_frame.IsLineMonitor();
     ui.Enable(on);
     QAction* button = m_frame.CommandAction(ID_DISP_STOP);

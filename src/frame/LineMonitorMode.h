@@ -24,9 +24,9 @@ class CMainFrame;
 class CmdUI;
 class CommandMap;
 
-class CLineMonitorMode {
+class LineMonitorMode {
 public:
-    explicit CLineMonitorMode(CMainFrame& frame);
+    explicit LineMonitorMode(CMainFrame& frame);
 
     // Registers 32794 and 32795 with their state rules.
     void Register(CommandMap& map);

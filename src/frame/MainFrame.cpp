@@ -358,7 +358,7 @@ void CMainFrame::RegisterRecentFileCommands() {
 // ------------------------------------- line monitor mode, signal status bar
 
 void CMainFrame::RegisterLineMonitorCommands() {
-    m_lineMonitor = std::make_unique<CLineMonitorMode>(*this);
+    m_lineMonitor = std::make_unique<LineMonitorMode>(*this);
     m_lineMonitor->Register(m_frameCommands);
     m_frameCommands.On(ID_VIEW_SIGNAL_BAR, [this] { ToggleSignalBar(); });
     m_frameCommands.OnUpdate(ID_VIEW_SIGNAL_BAR, [this](CmdUI& ui) {

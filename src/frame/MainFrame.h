@@ -49,10 +49,10 @@ namespace ruvo {
 
 class CComParamBar;
 class CCtrlCodeDlg;
-class CLineMonitorMode;
+class LineMonitorMode;
 class CRxComView;
 class CSendDlg;
-class CPortSelection;
+class PortSelection;
 class CSignalStatusBar;
 class CTxComView;
 class FrameStatusBar;
@@ -122,8 +122,8 @@ public:
     CSignalStatusBar* SignalBar() const { return m_pSignalBar; }
     // The port selection of the COM parameter bar (made by the application
     // after the frame; nullptr before and after).
-    void SetPortSelection(CPortSelection* selection) { m_portSelection = selection; }
-    CPortSelection* PortSelection() const { return m_portSelection; }
+    void SetPortSelection(PortSelection* selection) { m_portSelection = selection; }
+    PortSelection* GetPortSelection() const { return m_portSelection; }
     QSplitter* Splitter() const { return m_wndSplitter; }
     CTxComView* TxView() const { return m_pTxView; }
     CRxComView* RxView() const { return m_pRxView; }
@@ -221,9 +221,9 @@ private:
     CComParamBar* m_wndComParamBar = nullptr;
     QSplitter* m_wndSplitter = nullptr;
     QToolBar* m_wndSignalBar = nullptr; // holds m_pSignalBar
-    CPortSelection* m_portSelection = nullptr;
+    PortSelection* m_portSelection = nullptr;
     CSignalStatusBar* m_pSignalBar = nullptr;
-    std::unique_ptr<CLineMonitorMode> m_lineMonitor;
+    std::unique_ptr<LineMonitorMode> m_lineMonitor;
     QActionGroup* m_dispModeGroup = nullptr;
     QList<QMenu*> m_menus;
     CTxComView* m_pTxView = nullptr;

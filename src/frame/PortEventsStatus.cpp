@@ -8,7 +8,7 @@
 
 namespace ruvo {
 
-PortEventsStatus::PortEventsStatus(CPortSelection& selection, QObject* parent)
+PortEventsStatus::PortEventsStatus(PortSelection& selection, QObject* parent)
     : QObject(parent), m_selection(selection) {
     SetPortEventSink(this);
 }

@@ -14,12 +14,12 @@
 
 namespace ruvo {
 
-class CPortSelection;
+class PortSelection;
 
 class PortEventsStatus : public QObject, public PortEventSink {
     Q_OBJECT
 public:
-    explicit PortEventsStatus(CPortSelection& selection, QObject* parent = nullptr);
+    explicit PortEventsStatus(PortSelection& selection, QObject* parent = nullptr);
     ~PortEventsStatus() override;
 
     void PortLost(WORD portNo, const std::string& device, const std::string& reason) override;
@@ -34,7 +34,7 @@ public:
 private:
     void Show(const std::string& textUtf8);
 
-    CPortSelection& m_selection;
+    PortSelection& m_selection;
 };
 
 } // namespace ruvo

@@ -50,19 +50,18 @@ void RefreshShownPrompt(QWidget* widget, const QString& previous) {
 
 } // namespace
 
-CPortSelection::CPortSelection(CComParamBar* bar, QObject* parent)
+PortSelection::PortSelection(CComParamBar* bar, QObject* parent)
     : QObject(parent), m_bar(bar), m_mainPrompt(bar->MainPortCombo()->statusTip()),
       m_mainTip(bar->MainPortCombo()->toolTip()), m_subPrompt(bar->SubPortCombo()->statusTip()),
       m_subTip(bar->SubPortCombo()->toolTip()) {
-    connect(bar->MainPortCombo(), &QComboBox::activated, this,
-            &CPortSelection::OnMainPortSelChange);
-    connect(bar->SubPortCombo(), &QComboBox::activated, this, &CPortSelection::OnSubPortSelChange);
+    connect(bar->MainPortCombo(), &QComboBox::activated, this, &PortSelection::OnMainPortSelChange);
+    connect(bar->SubPortCombo(), &QComboBox::activated, this, &PortSelection::OnSubPortSelChange);
     UpdateDeviceTips();
 }
 
-CPortSelection::~CPortSelection() = default;
+PortSelection::~PortSelection() = default;
 
-void CPortSelection::SetMainPortNo(int n) {
+void PortSelection::SetMainPortNo(int n) {
     if (!IsPortNumber(n)) {
         AppMessageBox(Cp932(u8" ポート　No　が　不正です　!!"));
         return;
@@ -70,7 +69,7 @@ void CPortSelection::SetMainPortNo(int n) {
     m_nMainPort = static_cast<WORD>(n);
 }
 
-void CPortSelection::SetSubPortNo(int n) {
+void PortSelection::SetSubPortNo(int n) {
     if (!IsPortNumber(n)) {
         AppMessageBox(Cp932(u8" ポート　No　が　不正です　!!"));
         return;
@@ -78,22 +77,22 @@ void CPortSelection::SetSubPortNo(int n) {
     m_nSubPort = static_cast<WORD>(n);
 }
 
-void CPortSelection::SelectMainPort(int n) {
+void PortSelection::SelectMainPort(int n) {
     const WORD port = static_cast<WORD>(IsPortNumber(n) ? n : 1);
     m_bar->MainPortCombo()->setCurrentIndex(port - 1);
     OpenWithReason(port, false);
     m_bar->ParamStatusLabel()->setText(cp932::ToQString(GetComPort(port).GetParamText()));
 }
 
-void CPortSelection::OnMainPortSelChange(int index) {
+void PortSelection::OnMainPortSelChange(int index) {
     RunPick(Selector::Main, index);
 }
 
-void CPortSelection::OnSubPortSelChange(int index) {
+void PortSelection::OnSubPortSelChange(int index) {
     RunPick(Selector::Sub, index);
 }
 
-void CPortSelection::RunPick(Selector selector, int index) {
+void PortSelection::RunPick(Selector selector, int index) {
     if (m_bInPick) {
         // Only the newest pick of a selector counts; it goes behind the others.
         std::erase_if(m_pendingPicks,
@@ -111,7 +110,7 @@ void CPortSelection::RunPick(Selector selector, int index) {
     m_bInPick = false;
 }
 
-void CPortSelection::HandlePick(Selector selector, int index) {
+void PortSelection::HandlePick(Selector selector, int index) {
     if (selector == Selector::Main) {
         MainPortSelChange(index);
     } else {
@@ -119,7 +118,7 @@ void CPortSelection::HandlePick(Selector selector, int index) {
     }
 }
 
-void CPortSelection::MainPortSelChange(int index) {
+void PortSelection::MainPortSelChange(int index) {
     const int n = index + 1;
     if (!IsPortNumber(n)) {
         return;
@@ -137,7 +136,7 @@ void CPortSelection::MainPortSelChange(int index) {
     UpdateStatusLine();
 }
 
-void CPortSelection::SubPortSelChange(int index) {
+void PortSelection::SubPortSelChange(int index) {
     const int n = index + 1;
     if (!IsPortNumber(n)) {
         return;
@@ -166,7 +165,7 @@ void CPortSelection::SubPortSelChange(int index) {
     sub.StartLineMonitorSub();
 }
 
-bool CPortSelection::OpenSubPort(WORD n) {
+bool PortSelection::OpenSubPort(WORD n) {
     if (!OpenWithReason(n, true)) {
         SetSubLabel(QStringLiteral("XXXXXX"));
         return false;
@@ -179,7 +178,7 @@ bool CPortSelection::OpenSubPort(WORD n) {
     return true;
 }
 
-bool CPortSelection::OnCommParam() {
+bool PortSelection::OnCommParam() {
     CComPort& main = GetComPort(m_nMainPort);
     FrameAccess* frame = GetFrameAccess();
     if (!main.ConfigDialog()) {
@@ -201,11 +200,11 @@ bool CPortSelection::OnCommParam() {
     return true;
 }
 
-void CPortSelection::UpdateStatusLine() {
+void PortSelection::UpdateStatusLine() {
     m_bar->ParamStatusLabel()->setText(cp932::ToQString(GetComPort(m_nMainPort).GetParamText()));
 }
 
-void CPortSelection::UpdateDeviceTips() {
+void PortSelection::UpdateDeviceTips() {
     const PortMap& map = GetPortMap();
     for (QComboBox* combo : {m_bar->MainPortCombo(), m_bar->SubPortCombo()}) {
         for (int i = 0; i < combo->count() && i < COM_PORT_MAX; ++i) {
@@ -228,7 +227,7 @@ void CPortSelection::UpdateDeviceTips() {
     tipOfCurrent(m_bar->SubPortCombo(), m_subPrompt, m_subTip);
 }
 
-std::string CPortSelection::FailureReason(WORD n, bool wasOpen) {
+std::string PortSelection::FailureReason(WORD n, bool wasOpen) {
     const std::string name = "COM" + std::to_string(n);
     if (wasOpen) {
         return name + ": already open";
@@ -250,7 +249,7 @@ std::string CPortSelection::FailureReason(WORD n, bool wasOpen) {
     return text;
 }
 
-bool CPortSelection::OpenWithReason(WORD n, bool beep) {
+bool PortSelection::OpenWithReason(WORD n, bool beep) {
     CComPort& port = GetComPort(n);
     const bool wasOpen = port.IsOpen();
     const bool opened = port.Open(n);
@@ -273,11 +272,11 @@ bool CPortSelection::OpenWithReason(WORD n, bool beep) {
     return opened;
 }
 
-void CPortSelection::SetSubLabel(const QString& text) {
+void PortSelection::SetSubLabel(const QString& text) {
     m_bar->SubPortLabel()->setText(text);
 }
 
-void CPortSelection::ShowStatus(const std::string& textUtf8) {
+void PortSelection::ShowStatus(const std::string& textUtf8) {
     if (FrameAccess* frame = GetFrameAccess()) {
         frame->SetStatusText(Utf8ToCp932(textUtf8));
     }

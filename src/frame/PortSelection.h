@@ -44,7 +44,7 @@ namespace ruvo {
 
 class CComParamBar;
 
-class CPortSelection : public QObject {
+class PortSelection : public QObject {
     Q_OBJECT
 public:
     static constexpr unsigned kBeepFreq = 700;
@@ -52,8 +52,8 @@ public:
 
     // Connects to the bar's selectors and status line; the frame is reached
     // through FrameAccess (line monitor flag, status bar, owner window).
-    explicit CPortSelection(CComParamBar* bar, QObject* parent = nullptr);
-    ~CPortSelection() override;
+    explicit PortSelection(CComParamBar* bar, QObject* parent = nullptr);
+    ~PortSelection() override;
 
     WORD GetMainPortNo() const { return m_nMainPort; }
     WORD GetSubPortNo() const { return m_nSubPort; }

@@ -116,10 +116,10 @@ void SetSubComNo(WORD n) {
     g_wSubComNo = n;
     PortChangeWakeups().SignalAll();
 }
-CWakeupList& PortChangeWakeups() {
+WakeupList& PortChangeWakeups() {
     // Never destroyed: ports closed by the table's destruction at exit still
     // signal it.
-    static CWakeupList* wakeups = new CWakeupList;
+    static WakeupList* wakeups = new WakeupList;
     return *wakeups;
 }
 std::atomic<WORD>& GetMainComNoPtr() {

@@ -190,7 +190,7 @@ WORD GetSubComNo();
 void SetSubComNo(WORD n);
 // Woken whenever a port number changes or a port of the table opens or
 // closes: a worker waiting on a port it looks up by number adds its wake-up.
-CWakeupList& PortChangeWakeups();
+WakeupList& PortChangeWakeups();
 // References to the two numbers, handed to the workers.
 std::atomic<WORD>& GetMainComNoPtr();
 std::atomic<WORD>& GetSubComNoPtr();

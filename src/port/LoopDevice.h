@@ -59,7 +59,7 @@ private:
     const WORD m_comNo;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed; // data, line or closed
-    CWakeup m_arrived;                 // data arrived or closed, for WaitReadable
+    Wakeup m_arrived;                  // data arrived or closed, for WaitReadable
     std::mutex m_readMutex;
     std::mutex m_writeMutex;
     std::deque<std::uint8_t> m_buffer;

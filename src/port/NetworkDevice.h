@@ -116,7 +116,7 @@ private:
     std::mutex m_configMutex; // one configuration exchange at a time
     CallGate m_gate;
     std::thread m_io;
-    CWakeup m_arrived; // data arrived, the connection dropped or the port closed
+    Wakeup m_arrived; // data arrived, the connection dropped or the port closed
 };
 
 // Opens a remote port by its port map name (RemoteUrl::LooksRemote); a

@@ -120,7 +120,7 @@ void CCommChannel::ClearRxText() {
 
 std::string CCommChannel::GetRxData() const {
     std::lock_guard lock(m_textLock);
-    const CRxBytes& data = m_rxTexts.Data();
+    const RxBytes& data = m_rxTexts.Data();
     return data.Range(data.First(), data.Size());
 }
 

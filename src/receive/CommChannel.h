@@ -14,7 +14,7 @@
 // Texts. The received bytes (m_strRxData) are kept once; their copy
 // (m_strRxDataCopy) is a prefix of them and kept as a length; the four display
 // forms (m_strDispHex, m_strDispChar, m_strDispText, m_strDispText2) are
-// derived from the bytes when asked for (CRxTexts). Only the newest bytes that
+// derived from the bytes when asked for (RxTexts). Only the newest bytes that
 // a pane of the channel's text limit can still show or use are kept (see
 // RxTexts.h); sizes, lengths and indexes still count everything since the last
 // clear. Readers get copies of what they ask for, taken under the text lock.
@@ -129,7 +129,7 @@ public:
     // Test reception of one data byte: appends it raw, then refreshes the copy.
     void AppendRxTestByte(BYTE byte);
     void RefreshRxDataCopy();
-    // The end of a display form that fits limit bytes (see CRxTexts::FormTail).
+    // The end of a display form that fits limit bytes (see RxTexts::FormTail).
     RxFormTail GetDispTextTail(WORD dispMode, std::size_t limit) const;
     RxTestFrame GetTestFrame(std::size_t copyTailLimit) const;
     // Counts one test frame (bad: also one bad frame); returns the new counts.
@@ -145,7 +145,7 @@ public:
     void StartModemStatusThread();
 
     // The forwarding write of the communication thread in hand (line monitor).
-    CForwardHold& ForwardHold() { return m_forwardHold; }
+    ForwardHold& GetForwardHold() { return m_forwardHold; }
 
     // ---- threads (UI thread only) ----
     // If a communication / modem-status thread is recorded: waits without time
@@ -169,11 +169,11 @@ private:
     WORD m_wRxMode = RX_NORMAL;
     WORD m_wDispMode = DISP_TEXT;
     BOOL m_bDispStop = 0;
-    CRxTexts m_rxTexts; // m_strRxData, m_strRxDataCopy and the four forms
+    RxTexts m_rxTexts; // m_strRxData, m_strRxDataCopy and the four forms
     std::string m_strSelHex;
     std::int32_t m_nTestTotal = 0;
     std::int32_t m_nTestNG = 0;
-    CForwardHold m_forwardHold;
+    ForwardHold m_forwardHold;
 
     mutable std::mutex m_runLock;
     mutable std::mutex m_modemLock;
@@ -183,8 +183,8 @@ private:
     mutable std::mutex m_textLock;
     mutable std::mutex m_counterLock;
     mutable std::mutex m_dispStopLock;
-    CWakeup m_wakeup;
-    CWakeup m_modemWakeup; // the modem-status run flag was written, or a port changed
+    Wakeup m_wakeup;
+    Wakeup m_modemWakeup; // the modem-status run flag was written, or a port changed
 };
 
 CCommChannel& GetMainChannel();

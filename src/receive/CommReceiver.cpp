@@ -7,17 +7,17 @@
 
 namespace ruvo {
 
-CCommReceiver::CCommReceiver(CCommChannel& channel, DisplayPane pane, std::size_t textLimit)
+CommReceiver::CommReceiver(CCommChannel& channel, DisplayPane pane, std::size_t textLimit)
     : m_channel(channel), m_pane(pane), m_limit(textLimit) {}
 
-void CCommReceiver::Begin() {
+void CommReceiver::Begin() {
     if (DisplaySink* sink = Sink()) {
         sink->SetTextLimit(m_limit);
     }
     m_seenDispMode = ShownDispMode(m_channel.GetDispMode());
 }
 
-void CCommReceiver::FollowDispMode() {
+void CommReceiver::FollowDispMode() {
     const WORD mode = ShownDispMode(m_channel.GetDispMode());
     if (mode == m_seenDispMode) {
         return;
@@ -34,12 +34,12 @@ void CCommReceiver::FollowDispMode() {
     }
 }
 
-int CCommReceiver::GatherMs() const {
+int CommReceiver::GatherMs() const {
     const DisplaySink* sink = Sink();
     return sink != nullptr ? sink->GatherMs() : 0;
 }
 
-void CCommReceiver::ShowBlock(const BYTE* data, std::size_t n) {
+void CommReceiver::ShowBlock(const BYTE* data, std::size_t n) {
     m_channel.AppendRxBlock(data, n);
     const WORD mode = ShownDispMode(m_channel.GetDispMode());
     m_piece.clear();
@@ -50,11 +50,11 @@ void CCommReceiver::ShowBlock(const BYTE* data, std::size_t n) {
     }
 }
 
-void CCommReceiver::RefreshCopy() {
+void CommReceiver::RefreshCopy() {
     m_channel.RefreshRxDataCopy();
 }
 
-void CCommReceiver::TestByte(BYTE byte) {
+void CommReceiver::TestByte(BYTE byte) {
     constexpr BYTE kStx = 0x02;
     constexpr BYTE kEtx = 0x03;
     if (byte == kStx) {
@@ -66,7 +66,7 @@ void CCommReceiver::TestByte(BYTE byte) {
     }
 }
 
-void CCommReceiver::ShowVerdict() {
+void CommReceiver::ShowVerdict() {
     const RxTestFrame frame = m_channel.GetTestFrame(m_limit);
     const bool bad = frame.dataSize != m_announcedSize || !frame.sameBytes;
     long total = 0;
@@ -100,15 +100,15 @@ void CCommReceiver::ShowVerdict() {
     }
 }
 
-void CCommReceiver::ForgetPane() {
+void CommReceiver::ForgetPane() {
     m_cellBytes.clear();
     m_cellHead = 0;
     m_runs.clear();
     m_cellTextSize = 0;
 }
 
-std::size_t CCommReceiver::Track(WORD dispMode, const BYTE* data, std::size_t n,
-                                 std::size_t textSize) {
+std::size_t CommReceiver::Track(WORD dispMode, const BYTE* data, std::size_t n,
+                                std::size_t textSize) {
     if (textSize == 0) {
         return m_limit;
     }
@@ -134,7 +134,7 @@ std::size_t CCommReceiver::Track(WORD dispMode, const BYTE* data, std::size_t n,
     return m_cellTextSize;
 }
 
-void CCommReceiver::DropOldestCells() {
+void CommReceiver::DropOldestCells() {
     Run& run = m_runs.front();
     const CellWidthTable& widths = *CellWidthsOf(run.dispMode);
     std::size_t dropped = 0;

@@ -32,9 +32,9 @@ namespace ruvo {
 
 class CCommChannel;
 
-class CCommReceiver {
+class CommReceiver {
 public:
-    CCommReceiver(CCommChannel& channel, DisplayPane pane, std::size_t textLimit = COMM_TEXT_LIMIT);
+    CommReceiver(CCommChannel& channel, DisplayPane pane, std::size_t textLimit = COMM_TEXT_LIMIT);
 
     // Start of the thread: the pane's limit, the display mode seen last.
     void Begin();

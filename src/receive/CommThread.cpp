@@ -14,7 +14,7 @@ namespace ruvo {
 namespace {
 
 constexpr BYTE kEnq = 0x05;
-// Gathering (CommThread::Gather) is for lines slower than this (bytes a
+// Gathering (CCommThread::Gather) is for lines slower than this (bytes a
 // second); at this rate a refresh interval brings about 10 KB, far less than
 // the system buffers of a serial device.
 constexpr double kGatherMaxRate = 200000;
@@ -27,9 +27,9 @@ constexpr std::size_t kGatherMaxRead = 2048;
 CommThreadParam g_mainThreadParam;
 CommThreadParam g_subThreadParam;
 
-class CommThread {
+class CCommThread {
 public:
-    explicit CommThread(const CommThreadParam& param)
+    explicit CCommThread(const CommThreadParam& param)
         : m_param(param), m_channel(*param.pChannel), m_receiver(m_channel, param.view),
           m_buffer(COMM_RX_BUFFER_SIZE) {}
 
@@ -104,7 +104,7 @@ private:
         if (m_param.bForward) {
             // A stop may fail this write by closing the other port when the
             // device there holds it up (CCommChannel::WaitCommThread).
-            const CForwardHold::Scope held(m_channel.ForwardHold(), other);
+            const ForwardHold::Scope held(m_channel.GetForwardHold(), other);
             other.WriteBlock(m_buffer.data(), n);
         }
         if (m_channel.GetDispStop()) {
@@ -174,7 +174,7 @@ private:
 
     const CommThreadParam m_param;
     CCommChannel& m_channel;
-    CCommReceiver m_receiver;
+    CommReceiver m_receiver;
     std::vector<BYTE> m_buffer;
     bool m_readable = false; // the last wait found data waiting
     // The rate of the line, for FastLine.
@@ -204,7 +204,7 @@ void StartThread(CCommChannel& channel, CommThreadParam& record, const CommThrea
 } // namespace
 
 unsigned CommThreadProc(const CommThreadParam* param) {
-    CommThread thread(*param);
+    CCommThread thread(*param);
     thread.Run();
     return 0;
 }

@@ -7,11 +7,11 @@
 
 namespace ruvo {
 
-CForwardHold::~CForwardHold() {
+ForwardHold::~ForwardHold() {
     EndWatch();
 }
 
-void CForwardHold::Enter(CComPort& port) {
+void ForwardHold::Enter(CComPort& port) {
     std::lock_guard lock(m_mutex);
     m_holding = true;
     m_released = false;
@@ -20,18 +20,18 @@ void CForwardHold::Enter(CComPort& port) {
     m_changed.notify_all();
 }
 
-void CForwardHold::Leave() {
+void ForwardHold::Leave() {
     std::lock_guard lock(m_mutex);
     m_holding = false;
     m_changed.notify_all();
 }
 
-bool CForwardHold::IsHolding() const {
+bool ForwardHold::IsHolding() const {
     std::lock_guard lock(m_mutex);
     return m_holding;
 }
 
-void CForwardHold::BeginWatch(std::chrono::milliseconds grace, std::function<bool()> stopping) {
+void ForwardHold::BeginWatch(std::chrono::milliseconds grace, std::function<bool()> stopping) {
     EndWatch();
     std::lock_guard lock(m_mutex);
     m_watching = true;
@@ -43,7 +43,7 @@ void CForwardHold::BeginWatch(std::chrono::milliseconds grace, std::function<boo
     }
 }
 
-void CForwardHold::EndWatch() {
+void ForwardHold::EndWatch() {
     {
         std::lock_guard lock(m_mutex);
         m_watching = false;
@@ -54,7 +54,7 @@ void CForwardHold::EndWatch() {
     }
 }
 
-void CForwardHold::Watch(std::chrono::milliseconds grace, const std::function<bool()>& stopping) {
+void ForwardHold::Watch(std::chrono::milliseconds grace, const std::function<bool()>& stopping) {
     std::unique_lock lock(m_mutex);
     while (m_watching) {
         if (!m_holding || m_released) {

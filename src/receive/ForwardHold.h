@@ -26,14 +26,14 @@ namespace ruvo {
 
 class CComPort;
 
-class CForwardHold {
+class ForwardHold {
 public:
     using Clock = std::chrono::steady_clock;
 
-    CForwardHold() = default;
-    ~CForwardHold();
-    CForwardHold(const CForwardHold&) = delete;
-    CForwardHold& operator=(const CForwardHold&) = delete;
+    ForwardHold() = default;
+    ~ForwardHold();
+    ForwardHold(const ForwardHold&) = delete;
+    ForwardHold& operator=(const ForwardHold&) = delete;
 
     // ---- communication thread ----
     void Enter(CComPort& port);
@@ -48,13 +48,13 @@ public:
     // Marks one forwarding write for its whole length.
     class Scope {
     public:
-        Scope(CForwardHold& hold, CComPort& port) : m_hold(hold) { m_hold.Enter(port); }
+        Scope(ForwardHold& hold, CComPort& port) : m_hold(hold) { m_hold.Enter(port); }
         ~Scope() { m_hold.Leave(); }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
 
     private:
-        CForwardHold& m_hold;
+        ForwardHold& m_hold;
     };
 
 private:

@@ -4,7 +4,7 @@
 
 namespace ruvo {
 
-void CRxBytes::Append(const std::uint8_t* data, std::size_t n) {
+void RxBytes::Append(const std::uint8_t* data, std::size_t n) {
     while (n > 0) {
         const std::size_t offset = m_size % m_chunkSize;
         if (offset == 0 && m_size / m_chunkSize == m_firstChunk + m_chunks.size()) {
@@ -18,14 +18,14 @@ void CRxBytes::Append(const std::uint8_t* data, std::size_t n) {
     }
 }
 
-void CRxBytes::Clear() {
+void RxBytes::Clear() {
     m_chunks.clear();
     m_chunks.shrink_to_fit();
     m_firstChunk = 0;
     m_size = 0;
 }
 
-void CRxBytes::DropBefore(std::size_t index) {
+void RxBytes::DropBefore(std::size_t index) {
     const std::size_t chunk = std::min(index, m_size) / m_chunkSize;
     while (m_firstChunk < chunk && !m_chunks.empty()) {
         m_chunks.pop_front();
@@ -33,13 +33,13 @@ void CRxBytes::DropBefore(std::size_t index) {
     }
 }
 
-void CRxBytes::CopyTo(std::size_t first, std::size_t count, std::string& out) const {
+void RxBytes::CopyTo(std::size_t first, std::size_t count, std::string& out) const {
     ForEachPiece(first, count, [&out](const std::uint8_t* data, std::size_t n) {
         out.append(reinterpret_cast<const char*>(data), n);
     });
 }
 
-std::string CRxBytes::Range(std::size_t first, std::size_t count) const {
+std::string RxBytes::Range(std::size_t first, std::size_t count) const {
     std::string out;
     const std::size_t from = std::max(first, First());
     if (from < m_size) {

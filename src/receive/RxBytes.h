@@ -17,11 +17,11 @@
 
 namespace ruvo {
 
-class CRxBytes {
+class RxBytes {
 public:
     static constexpr std::size_t kChunkSize = 64 * 1024;
 
-    explicit CRxBytes(std::size_t chunkSize = kChunkSize)
+    explicit RxBytes(std::size_t chunkSize = kChunkSize)
         : m_chunkSize(std::max<std::size_t>(chunkSize, 1)) {}
 
     void Append(const std::uint8_t* data, std::size_t n);

@@ -16,15 +16,15 @@ std::size_t SaturatingSub(std::size_t a, std::size_t b) {
 
 } // namespace
 
-std::size_t CRxTexts::ChunkSizeFor(std::size_t keepLimit) {
+std::size_t RxTexts::ChunkSizeFor(std::size_t keepLimit) {
     return std::clamp<std::size_t>(std::bit_ceil(std::max<std::size_t>(keepLimit, 1)), 64,
-                                   CRxBytes::kChunkSize);
+                                   RxBytes::kChunkSize);
 }
 
-CRxTexts::CRxTexts(std::size_t keepLimit)
+RxTexts::RxTexts(std::size_t keepLimit)
     : m_keep(keepLimit), m_data(ChunkSizeFor(keepLimit)), m_formBytes(ChunkSizeFor(keepLimit)) {}
 
-void CRxTexts::Clear() {
+void RxTexts::Clear() {
     m_data.Clear();
     m_formBytes.Clear();
     m_copySize = 0;
@@ -32,7 +32,7 @@ void CRxTexts::Clear() {
     m_formLength.fill(0);
 }
 
-void CRxTexts::AppendShown(const std::uint8_t* data, std::size_t n) {
+void RxTexts::AppendShown(const std::uint8_t* data, std::size_t n) {
     if (n == 0) {
         return;
     }
@@ -44,7 +44,7 @@ void CRxTexts::AppendShown(const std::uint8_t* data, std::size_t n) {
     GiveUpOld();
 }
 
-void CRxTexts::AppendRawOnly(const std::uint8_t* data, std::size_t n) {
+void RxTexts::AppendRawOnly(const std::uint8_t* data, std::size_t n) {
     if (n == 0) {
         return;
     }
@@ -59,27 +59,27 @@ void CRxTexts::AppendRawOnly(const std::uint8_t* data, std::size_t n) {
     GiveUpOld();
 }
 
-void CRxTexts::GiveUpOld() {
+void RxTexts::GiveUpOld() {
     m_data.DropBefore(SaturatingSub(m_data.Size(), m_keep + kRawSlack));
     m_formBytes.DropBefore(SaturatingSub(m_formBytes.Size(), m_keep));
 }
 
-std::string CRxTexts::CopyRange(std::size_t first, std::size_t count) const {
+std::string RxTexts::CopyRange(std::size_t first, std::size_t count) const {
     if (first >= m_copySize) {
         return {};
     }
     return m_data.Range(first, std::min(count, m_copySize - first));
 }
 
-std::size_t CRxTexts::FormLength(std::uint16_t dispMode) const {
+std::size_t RxTexts::FormLength(std::uint16_t dispMode) const {
     return dispMode <= DISP_TEXT2 ? m_formLength[dispMode] : 0;
 }
 
-std::string CRxTexts::FormSource() const {
+std::string RxTexts::FormSource() const {
     return m_formBytes.Range(m_formBytes.First(), m_formBytes.Size());
 }
 
-RxFormTail CRxTexts::FormTail(std::uint16_t dispMode, std::size_t limit) const {
+RxFormTail RxTexts::FormTail(std::uint16_t dispMode, std::size_t limit) const {
     RxFormTail tail;
     const CellWidthTable* widths = CellWidthsOf(dispMode);
     if (widths == nullptr) {

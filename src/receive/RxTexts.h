@@ -45,13 +45,13 @@ struct RxFormTail {
     std::size_t firstPos = 0;
 };
 
-class CRxTexts {
+class RxTexts {
 public:
     // Raw bytes kept beyond keepLimit: the most one pass appends before the
     // copy is refreshed, rounded up.
     static constexpr std::size_t kRawSlack = 16 * 1024;
 
-    explicit CRxTexts(std::size_t keepLimit);
+    explicit RxTexts(std::size_t keepLimit);
 
     void Clear();
     // Normal reception: the bytes join the raw data and all four forms.
@@ -62,7 +62,7 @@ public:
 
     // The raw bytes; indexes count from the last clear, Data().First() is the
     // oldest still kept.
-    const CRxBytes& Data() const { return m_data; }
+    const RxBytes& Data() const { return m_data; }
     std::size_t CopySize() const { return m_copySize; }
     // The kept part of the copy's bytes first .. first + count - 1.
     std::string CopyRange(std::size_t first, std::size_t count) const;
@@ -85,8 +85,8 @@ private:
     void GiveUpOld();
 
     const std::size_t m_keep;
-    CRxBytes m_data;
-    CRxBytes m_formBytes;
+    RxBytes m_data;
+    RxBytes m_formBytes;
     std::size_t m_copySize = 0;
     bool m_sameBytes = true;
     std::uint8_t m_firstByte = 0;

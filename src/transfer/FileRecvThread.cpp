@@ -19,7 +19,7 @@ namespace ruvo {
 
 namespace {
 
-using Result = CTransferLine::Result;
+using Result = TransferLine::Result;
 
 class CFileReceiver {
 public:
@@ -121,7 +121,7 @@ private:
             Refuse(transfer_text::kBadFileName);
             return;
         }
-        if (!CReceiveFolder::FitsBuffers(m_folderPath, *name)) {
+        if (!ReceiveFolder::FitsBuffers(m_folderPath, *name)) {
             Refuse(transfer_text::kNameTooLong);
             return;
         }
@@ -140,12 +140,12 @@ private:
         m_dwFramesSinceHeader = 0;
         m_written = 0;
         switch (m_folder.Begin(m_folderPath, name)) {
-        case CReceiveFolder::BeginResult::Ok:
+        case ReceiveFolder::BeginResult::Ok:
             break;
-        case CReceiveFolder::BeginResult::RemoveFailed:
+        case ReceiveFolder::BeginResult::RemoveFailed:
             Fail(transfer_text::kRemoveError);
             break;
-        case CReceiveFolder::BeginResult::CreateFailed:
+        case ReceiveFolder::BeginResult::CreateFailed:
             Fail(transfer_text::kRecvOpenError);
             break;
         }
@@ -211,26 +211,26 @@ private:
             return;
         }
         switch (m_folder.Finish(m_transfer.m_fileStatus)) {
-        case CReceiveFolder::FinishResult::Ok:
+        case ReceiveFolder::FinishResult::Ok:
             m_line.StopRunning();
             AppMessageBox(Cp932(transfer_text::kRecvDone));
             break;
-        case CReceiveFolder::FinishResult::StatusFailed:
+        case ReceiveFolder::FinishResult::StatusFailed:
             Fail(transfer_text::kStatusError);
             break;
-        case CReceiveFolder::FinishResult::WriteFailed:
+        case ReceiveFolder::FinishResult::WriteFailed:
             Fail(transfer_text::kRecvWriteError);
             break;
-        case CReceiveFolder::FinishResult::RenameFailed:
+        case ReceiveFolder::FinishResult::RenameFailed:
             Fail(transfer_text::kRenameError);
             break;
         }
     }
 
     CFileTransfer& m_transfer;
-    CTransferLine m_line;
+    TransferLine m_line;
     const std::string m_folderPath;
-    CReceiveFolder m_folder;
+    ReceiveFolder m_folder;
     WORD m_wFrameCount = 0;
     DWORD m_dwFramesSinceHeader = 0;
     unsigned long long m_written = 0;

@@ -18,7 +18,7 @@ namespace ruvo {
 
 namespace {
 
-using Result = CTransferLine::Result;
+using Result = TransferLine::Result;
 
 class CFileSender {
 public:
@@ -165,7 +165,7 @@ private:
     }
 
     CFileTransfer& m_transfer;
-    CTransferLine m_line;
+    TransferLine m_line;
     const std::string m_path;
     int m_fd = -1;
 };

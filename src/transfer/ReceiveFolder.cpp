@@ -17,26 +17,26 @@ constexpr std::size_t kTempSuffixLength = sizeof kTempSuffix - 1;
 
 } // namespace
 
-CReceiveFolder::~CReceiveFolder() {
+ReceiveFolder::~ReceiveFolder() {
     CloseTemp();
     CloseFolder();
 }
 
-bool CReceiveFolder::FitsBuffers(const std::string& folder, const std::string& name) {
+bool ReceiveFolder::FitsBuffers(const std::string& folder, const std::string& name) {
     const std::size_t finalLength = folder.size() + 1 + name.size();
     return name.size() < TRANSFER_PATH_BUFFER &&
            finalLength + kTempSuffixLength < TRANSFER_PATH_BUFFER;
 }
 
-bool CReceiveFolder::RemoveExistingFile(int dirFd, const std::string& name) {
+bool ReceiveFolder::RemoveExistingFile(int dirFd, const std::string& name) {
     // Deleting needs no permission on the file itself on Linux, so there are
     // no attribute bits to clear first; a link is removed, not its target.
     // A name longer than the file system allows cannot be there either.
     return ::unlinkat(dirFd, name.c_str(), 0) == 0 || errno == ENOENT || errno == ENAMETOOLONG;
 }
 
-CReceiveFolder::BeginResult CReceiveFolder::Begin(const std::string& folder,
-                                                  const std::string& name) {
+ReceiveFolder::BeginResult ReceiveFolder::Begin(const std::string& folder,
+                                                const std::string& name) {
     CloseTemp();
     CloseFolder();
     m_finalName = name;
@@ -69,7 +69,7 @@ CReceiveFolder::BeginResult CReceiveFolder::Begin(const std::string& folder,
     return BeginResult::Ok;
 }
 
-bool CReceiveFolder::WriteTemp(const BYTE* p, std::size_t n) {
+bool ReceiveFolder::WriteTemp(const BYTE* p, std::size_t n) {
     std::size_t done = 0;
     while (done < n) {
         const ssize_t r = ::write(m_tempFd, p + done, n - done);
@@ -84,7 +84,7 @@ bool CReceiveFolder::WriteTemp(const BYTE* p, std::size_t n) {
     return true;
 }
 
-CReceiveFolder::FinishResult CReceiveFolder::Finish(const CFileStatus& status) {
+ReceiveFolder::FinishResult ReceiveFolder::Finish(const CFileStatus& status) {
     if (!HasTemp()) {
         return FinishResult::WriteFailed;
     }
@@ -104,14 +104,14 @@ CReceiveFolder::FinishResult CReceiveFolder::Finish(const CFileStatus& status) {
     return FinishResult::Ok;
 }
 
-void CReceiveFolder::CloseTemp() {
+void ReceiveFolder::CloseTemp() {
     if (m_tempFd >= 0) {
         ::close(m_tempFd);
         m_tempFd = -1;
     }
 }
 
-void CReceiveFolder::CloseFolder() {
+void ReceiveFolder::CloseFolder() {
     if (m_dirFd >= 0) {
         ::close(m_dirFd);
         m_dirFd = -1;

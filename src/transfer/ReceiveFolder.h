@@ -21,15 +21,15 @@ namespace ruvo {
 
 class CFileStatus;
 
-class CReceiveFolder {
+class ReceiveFolder {
 public:
     enum class BeginResult { Ok, RemoveFailed, CreateFailed };
     enum class FinishResult { Ok, StatusFailed, WriteFailed, RenameFailed };
 
-    CReceiveFolder() = default;
-    ~CReceiveFolder();
-    CReceiveFolder(const CReceiveFolder&) = delete;
-    CReceiveFolder& operator=(const CReceiveFolder&) = delete;
+    ReceiveFolder() = default;
+    ~ReceiveFolder();
+    ReceiveFolder(const ReceiveFolder&) = delete;
+    ReceiveFolder& operator=(const ReceiveFolder&) = delete;
 
     // True when the name, the final path (folder "/" name) and the temporary
     // path each fit a 1024-byte buffer with its terminator.

@@ -5,19 +5,19 @@
 
 namespace ruvo {
 
-bool CTransferLine::Running() const {
+bool TransferLine::Running() const {
     return m_channel.GetRun() == 1;
 }
 
-void CTransferLine::StopRunning() {
+void TransferLine::StopRunning() {
     m_channel.SetRun(0);
 }
 
-void CTransferLine::Purge() {
+void TransferLine::Purge() {
     m_port.Purge();
 }
 
-CTransferLine::Result CTransferLine::WaitByte(BYTE& byte) {
+TransferLine::Result TransferLine::WaitByte(BYTE& byte) {
     while (Running()) {
         // A hung-up device is not readable: WaitForData sleeps its bound and
         // the read below then fails, so the wait ends instead of spinning.
@@ -36,7 +36,7 @@ CTransferLine::Result CTransferLine::WaitByte(BYTE& byte) {
     return Result::Stopped;
 }
 
-CTransferLine::Result CTransferLine::ReadFrame(BYTE* p, std::size_t n) {
+TransferLine::Result TransferLine::ReadFrame(BYTE* p, std::size_t n) {
     std::size_t done = 0;
     if (!m_port.ReadBlock(p, n, &done)) {
         return Result::LineGone;
@@ -44,7 +44,7 @@ CTransferLine::Result CTransferLine::ReadFrame(BYTE* p, std::size_t n) {
     return done == n ? Result::Ok : Result::Short;
 }
 
-bool CTransferLine::Send(const BYTE* p, std::size_t n) {
+bool TransferLine::Send(const BYTE* p, std::size_t n) {
     std::size_t done = 0;
     return m_port.WriteBlock(p, n, &done) && done == n;
 }

@@ -20,11 +20,11 @@ class CCommChannel;
 
 inline constexpr int TRANSFER_POLL_MS = 20;
 
-class CTransferLine {
+class TransferLine {
 public:
     enum class Result { Ok, Short, Stopped, LineGone };
 
-    CTransferLine(CComPort& port, CCommChannel& channel) : m_port(port), m_channel(channel) {}
+    TransferLine(CComPort& port, CCommChannel& channel) : m_port(port), m_channel(channel) {}
 
     bool Running() const;
     void StopRunning();

@@ -9,25 +9,25 @@
 
 namespace ruvo {
 
-CCaretBlinkTimeout* CCaretBlinkTimeout::Install() {
-    static QPointer<CCaretBlinkTimeout> watcher;
+CaretBlinkTimeout* CaretBlinkTimeout::Install() {
+    static QPointer<CaretBlinkTimeout> watcher;
     if (watcher.isNull() && qApp != nullptr) {
-        watcher = new CCaretBlinkTimeout(kTimeoutMs, qApp);
+        watcher = new CaretBlinkTimeout(kTimeoutMs, qApp);
     }
     return watcher.data();
 }
 
-CCaretBlinkTimeout::CCaretBlinkTimeout(int timeoutMs, QObject* parent) : QObject(parent) {
+CaretBlinkTimeout::CaretBlinkTimeout(int timeoutMs, QObject* parent) : QObject(parent) {
     m_timeout.setSingleShot(true);
     m_timeout.setInterval(timeoutMs);
-    connect(&m_timeout, &QTimer::timeout, this, &CCaretBlinkTimeout::Stop);
+    connect(&m_timeout, &QTimer::timeout, this, &CaretBlinkTimeout::Stop);
     if (qApp != nullptr) {
         qApp->installEventFilter(this);
     }
     m_timeout.start();
 }
 
-CCaretBlinkTimeout::~CCaretBlinkTimeout() {
+CaretBlinkTimeout::~CaretBlinkTimeout() {
     if (qApp != nullptr) {
         qApp->removeEventFilter(this);
     }
@@ -36,7 +36,7 @@ CCaretBlinkTimeout::~CCaretBlinkTimeout() {
     }
 }
 
-bool CCaretBlinkTimeout::eventFilter(QObject* watched, QEvent* event) {
+bool CaretBlinkTimeout::eventFilter(QObject* watched, QEvent* event) {
     if (m_sending) {
         return QObject::eventFilter(watched, event);
     }
@@ -55,7 +55,7 @@ bool CCaretBlinkTimeout::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void CCaretBlinkTimeout::Stop() {
+void CaretBlinkTimeout::Stop() {
     QStyleHints* hints = QGuiApplication::styleHints();
     const int flashTime = hints->cursorFlashTime();
     if (m_stopped || flashTime <= 0) {
@@ -67,7 +67,7 @@ void CCaretBlinkTimeout::Stop() {
     SendFocusIn();
 }
 
-void CCaretBlinkTimeout::Restart() {
+void CaretBlinkTimeout::Restart() {
     if (m_stopped) {
         m_stopped = false;
         QGuiApplication::styleHints()->setCursorFlashTime(m_flashTime);
@@ -76,7 +76,7 @@ void CCaretBlinkTimeout::Restart() {
     m_timeout.start();
 }
 
-void CCaretBlinkTimeout::SendFocusIn() {
+void CaretBlinkTimeout::SendFocusIn() {
     QWidget* focus = QApplication::focusWidget();
     if (focus == nullptr) {
         return;

@@ -19,17 +19,17 @@
 
 namespace ruvo {
 
-class CCaretBlinkTimeout : public QObject {
+class CaretBlinkTimeout : public QObject {
     Q_OBJECT
 public:
     static constexpr int kTimeoutMs = 10000;
 
     // The application's watcher, made on the first call (needs a QApplication).
-    static CCaretBlinkTimeout* Install();
+    static CaretBlinkTimeout* Install();
 
     // A watcher of its own, for tests: watches the whole application too.
-    explicit CCaretBlinkTimeout(int timeoutMs, QObject* parent = nullptr);
-    ~CCaretBlinkTimeout() override;
+    explicit CaretBlinkTimeout(int timeoutMs, QObject* parent = nullptr);
+    ~CaretBlinkTimeout() override;
 
     // True while the caret is held still.
     bool IsStopped() const { return m_stopped; }

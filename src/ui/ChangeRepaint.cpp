@@ -12,7 +12,7 @@
 
 namespace ruvo {
 
-void CChangeRepaint::Begin() {
+void ChangeRepaint::Begin() {
     if (m_depth++ > 0) {
         return;
     }
@@ -33,7 +33,7 @@ void CChangeRepaint::Begin() {
     SetQuiet(true);
 }
 
-void CChangeRepaint::End() {
+void ChangeRepaint::End() {
     if (m_depth == 0 || --m_depth > 0 || !m_tracking) {
         return;
     }
@@ -49,7 +49,7 @@ void CChangeRepaint::End() {
     m_changes.clear();
 }
 
-void CChangeRepaint::ChangeBar(const std::function<void()>& change) {
+void ChangeRepaint::ChangeBar(const std::function<void()>& change) {
     QScrollBar* bar = m_access.scrollBar;
     const bool quiet = bar->testAttribute(Qt::WA_UpdatesDisabled);
     const BarLook before = LookOfBar();
@@ -61,7 +61,7 @@ void CChangeRepaint::ChangeBar(const std::function<void()>& change) {
     }
 }
 
-void CChangeRepaint::SetQuiet(bool quiet) {
+void ChangeRepaint::SetQuiet(bool quiet) {
     // The attribute itself: setUpdatesEnabled(true) would repaint everything.
     m_access.viewport->setAttribute(Qt::WA_UpdatesDisabled, quiet);
     m_access.scrollBar->setAttribute(Qt::WA_UpdatesDisabled, quiet);
@@ -69,7 +69,7 @@ void CChangeRepaint::SetQuiet(bool quiet) {
 
 // ---------------------------------------------------------------- bookkeeping
 
-void CChangeRepaint::Changed(int position, int removed, int added) {
+void ChangeRepaint::Changed(int position, int removed, int added) {
     if (!m_tracking) {
         return;
     }
@@ -92,7 +92,7 @@ void CChangeRepaint::Changed(int position, int removed, int added) {
     m_spans.swap(kept);
 }
 
-int CChangeRepaint::Map(int pos) const {
+int ChangeRepaint::Map(int pos) const {
     for (const Change& c : m_changes) {
         if (pos < c.position) {
             continue;
@@ -102,14 +102,14 @@ int CChangeRepaint::Map(int pos) const {
     return pos;
 }
 
-bool CChangeRepaint::Touches(int start, int end) const {
+bool ChangeRepaint::Touches(int start, int end) const {
     return std::any_of(m_spans.begin(), m_spans.end(),
                        [&](const Span& s) { return s.start <= end && s.end >= start; });
 }
 
 // ---------------------------------------------------------------- repainting
 
-CChangeRepaint::BarLook CChangeRepaint::LookOfBar() const {
+ChangeRepaint::BarLook ChangeRepaint::LookOfBar() const {
     const QScrollBar* bar = m_access.scrollBar;
     // The slider's place follows from these alone; asking the style costs more
     // than the rest of a group, and a group mostly finds what the last one left.
@@ -148,7 +148,7 @@ CChangeRepaint::BarLook CChangeRepaint::LookOfBar() const {
     return look;
 }
 
-bool CChangeRepaint::RepaintChanges() {
+bool ChangeRepaint::RepaintChanges() {
     const QTextDocument* document = m_access.document;
     if (m_wasEmpty || document->isEmpty()) {
         return false; // the placeholder comes or goes

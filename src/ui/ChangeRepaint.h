@@ -36,7 +36,7 @@ class QWidget;
 
 namespace ruvo {
 
-class CChangeRepaint {
+class ChangeRepaint {
 public:
     // What the view tells about itself (its geometry functions are protected).
     struct Access {
@@ -50,7 +50,7 @@ public:
         std::function<std::pair<int, int>()> selection;
     };
 
-    explicit CChangeRepaint(Access access) : m_access(std::move(access)) {}
+    explicit ChangeRepaint(Access access) : m_access(std::move(access)) {}
 
     void Begin();
     void End();

@@ -54,13 +54,13 @@ CEditView::CEditView(QWidget* parent)
             verticalScrollBar()->setValue(value);
         }
     });
-    CCaretBlinkTimeout::Install(); // one for the application
+    CaretBlinkTimeout::Install(); // one for the application
 }
 
 CEditView::~CEditView() = default;
 
-CChangeRepaint::Access CEditView::RepaintAccess() {
-    CChangeRepaint::Access access;
+ChangeRepaint::Access CEditView::RepaintAccess() {
+    ChangeRepaint::Access access;
     access.viewport = viewport();
     access.scrollBar = verticalScrollBar();
     access.document = document();
@@ -666,7 +666,7 @@ bool CEditView::BeginFollowing() {
     if (layout == nullptr || layout->lineCount() != 1 || lineHeight <= 0) {
         return false;
     }
-    CFollowTail::Geometry geometry;
+    FollowTail::Geometry geometry;
     geometry.font = doc->defaultFont();
     geometry.option = doc->defaultTextOption();
     geometry.margin = doc->documentMargin();
@@ -684,9 +684,9 @@ bool CEditView::BeginFollowing() {
 CEditView::Breaks CEditView::ReplaceInMap(int byteStart, int byteEnd, std::string_view bytes) {
     const EditChange c = Plan(byteStart, byteEnd, bytes);
     Breaks breaks;
-    breaks.removed = CFollowTail::BreaksIn(m_map, c.c0, c.c1);
+    breaks.removed = FollowTail::BreaksIn(m_map, c.c0, c.c1);
     m_map.Replace(c.c0, c.c1, c.bytes, c.starts);
-    breaks.added = CFollowTail::BreaksIn(m_map, c.c0, c.c0 + static_cast<int>(c.starts.size()));
+    breaks.added = FollowTail::BreaksIn(m_map, c.c0, c.c0 + static_cast<int>(c.starts.size()));
     m_tail.Changed(breaks.removed, breaks.added);
     return breaks;
 }
@@ -754,21 +754,21 @@ void CEditView::PaintFollowing(QPaintEvent* event) {
 }
 
 bool CEditView::event(QEvent* event) {
-    if (m_tail.Active() && CFollowTail::NeedsWidget(*event)) {
+    if (m_tail.Active() && FollowTail::NeedsWidget(*event)) {
         SyncWidget();
     }
     return QPlainTextEdit::event(event);
 }
 
 bool CEditView::viewportEvent(QEvent* event) {
-    if (m_tail.Active() && CFollowTail::NeedsWidget(*event)) {
+    if (m_tail.Active() && FollowTail::NeedsWidget(*event)) {
         SyncWidget();
     }
     return QPlainTextEdit::viewportEvent(event);
 }
 
 bool CEditView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == verticalScrollBar() && m_tail.Active() && CFollowTail::NeedsWidget(*event)) {
+    if (watched == verticalScrollBar() && m_tail.Active() && FollowTail::NeedsWidget(*event)) {
         SyncWidget();
     }
     return QPlainTextEdit::eventFilter(watched, event);

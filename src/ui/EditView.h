@@ -226,7 +226,7 @@ private:
     EditChange::WrapFn Wrapper() const;
     qreal WrapWidth() const;
     void RewrapAll();
-    CChangeRepaint::Access RepaintAccess();
+    ChangeRepaint::Access RepaintAccess();
     void KeepGlyphsOfNewLines(int position, int charsAdded);
     // currentLength: how many characters the widget now shows in place of the
     // change's range, less the kept head and tail.
@@ -258,7 +258,7 @@ private:
     void StepOverSoftBreak(const QKeyEvent* event);
 
     // First: the event handlers ask it, and children made below send events.
-    CFollowTail m_tail;
+    FollowTail m_tail;
     ByteCharMap m_map;
     ByteUndoStack m_undo;
     DisplayLines m_lines;
@@ -274,8 +274,8 @@ private:
     bool m_deferredScroll = false;
     QTimer* m_rewrapTimer;
     int m_wrappedWidth = -1;
-    CLineLayoutCache m_layoutCache; // the shaped glyphs of the lines painted last
-    CChangeRepaint m_repaint;
+    LineLayoutCache m_layoutCache; // the shaped glyphs of the lines painted last
+    ChangeRepaint m_repaint;
 };
 
 } // namespace ruvo

@@ -47,10 +47,10 @@ bool IsBreak(const ByteCharMap& map, int c) {
 
 } // namespace
 
-CFollowTail::CFollowTail() = default;
-CFollowTail::~CFollowTail() = default;
+FollowTail::FollowTail() = default;
+FollowTail::~FollowTail() = default;
 
-void CFollowTail::Start(const Geometry& geometry, int lineCount, int topLine) {
+void FollowTail::Start(const Geometry& geometry, int lineCount, int topLine) {
     m_active = true;
     const bool sameLayout =
         m_learnt && geometry.font == m_geometry.font &&
@@ -67,7 +67,7 @@ void CFollowTail::Start(const Geometry& geometry, int lineCount, int topLine) {
     m_shown.clear();
 }
 
-void CFollowTail::LearnFont() {
+void FollowTail::LearnFont() {
     m_learnt = true;
     // How far a glyph may reach right of its advance: a line closer to the
     // edge than that may break where the advances alone would not.
@@ -88,19 +88,19 @@ void CFollowTail::LearnFont() {
     }
 }
 
-void CFollowTail::ShowEnd() {
+void FollowTail::ShowEnd() {
     m_top = std::max(0, std::min(m_top, MaxTopLine()));
     if (m_lineCount - m_top > m_geometry.fitLines) {
         m_top = m_lineCount - m_geometry.fitLines;
     }
 }
 
-void CFollowTail::Stop() {
+void FollowTail::Stop() {
     m_active = false;
     m_shown.clear();
 }
 
-int CFollowTail::BreaksIn(const ByteCharMap& map, int c0, int c1) {
+int FollowTail::BreaksIn(const ByteCharMap& map, int c0, int c1) {
     c0 = std::max(c0, 0);
     c1 = std::min(c1, map.CharCount());
     const std::string& bytes = map.Bytes();
@@ -115,7 +115,7 @@ int CFollowTail::BreaksIn(const ByteCharMap& map, int c0, int c1) {
     return breaks;
 }
 
-bool CFollowTail::Prepare(const ByteCharMap& map) {
+bool FollowTail::Prepare(const ByteCharMap& map) {
     const int shown = m_lineCount - m_top;
     if (m_top <= 0 || shown <= 0 || shown > m_geometry.fitLines) {
         return false;
@@ -151,7 +151,7 @@ bool CFollowTail::Prepare(const ByteCharMap& map) {
     return true;
 }
 
-const CFollowTail::Laid& CFollowTail::LaidFor(const QString& text) {
+const FollowTail::Laid& FollowTail::LaidFor(const QString& text) {
     Laid& laid = m_laid[text];
     laid.usedIn = m_prepares;
     if (!laid.run && !laid.layout) {
@@ -163,7 +163,7 @@ const CFollowTail::Laid& CFollowTail::LaidFor(const QString& text) {
     return laid;
 }
 
-std::optional<QGlyphRun> CFollowTail::GlyphsOf(const QString& text) const {
+std::optional<QGlyphRun> FollowTail::GlyphsOf(const QString& text) const {
     // Only what needs no more than the font's own glyphs side by side: no
     // control characters (tabs, separators), no surrogates, no character the
     // font has no glyph for (the layout would take it from another font).
@@ -204,7 +204,7 @@ std::optional<QGlyphRun> CFollowTail::GlyphsOf(const QString& text) const {
     return run;
 }
 
-bool CFollowTail::SameAsLayout(const QString& text) const {
+bool FollowTail::SameAsLayout(const QString& text) const {
     const std::optional<QGlyphRun> run = GlyphsOf(text);
     if (!run) {
         return false;
@@ -218,8 +218,8 @@ bool CFollowTail::SameAsLayout(const QString& text) const {
     return glyphs == run->glyphIndexes() && positions == run->positions();
 }
 
-bool CFollowTail::AsciiGlyphs(const QString& text, QList<quint32>& glyphs,
-                              QList<QPointF>& advances) const {
+bool FollowTail::AsciiGlyphs(const QString& text, QList<quint32>& glyphs,
+                             QList<QPointF>& advances) const {
     if (m_ascii.empty()) {
         return false;
     }
@@ -237,7 +237,7 @@ bool CFollowTail::AsciiGlyphs(const QString& text, QList<quint32>& glyphs,
     return true;
 }
 
-void CFollowTail::LearnAscii() {
+void FollowTail::LearnAscii() {
     // The glyph and advance of every printable ASCII character, asked once.
     m_ascii.clear();
     QString all;
@@ -254,8 +254,8 @@ void CFollowTail::LearnAscii() {
     }
 }
 
-std::unique_ptr<QTextLayout> CFollowTail::LaidOut(const QString& text,
-                                                  const QTextOption& option) const {
+std::unique_ptr<QTextLayout> FollowTail::LaidOut(const QString& text,
+                                                 const QTextOption& option) const {
     auto layout = std::make_unique<QTextLayout>(text, m_geometry.font);
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
@@ -271,12 +271,12 @@ std::unique_ptr<QTextLayout> CFollowTail::LaidOut(const QString& text,
     return layout;
 }
 
-bool CFollowTail::Fits(const QTextLayout& layout) const {
+bool FollowTail::Fits(const QTextLayout& layout) const {
     return layout.lineCount() == 1 && layout.lineAt(0).height() == m_geometry.lineHeight &&
            layout.lineAt(0).leading() >= 0;
 }
 
-void CFollowTail::Paint(QPainter& painter, const QRect& area, qreal x) const {
+void FollowTail::Paint(QPainter& painter, const QRect& area, qreal x) const {
     qreal y = 0;
     for (const Laid* laid : m_shown) {
         const qreal bottom = y + m_geometry.lineHeight;
@@ -294,8 +294,8 @@ void CFollowTail::Paint(QPainter& painter, const QRect& area, qreal x) const {
     }
 }
 
-void CFollowTail::Repaint(QWidget* viewport, int oldTop, int firstChanged,
-                          bool frontReachedScreen) const {
+void FollowTail::Repaint(QWidget* viewport, int oldTop, int firstChanged,
+                         bool frontReachedScreen) const {
     const qreal height = m_geometry.lineHeight;
     const int row = oldTop - TopLine(); // where the old top line is now; < 0: moved up
     if (frontReachedScreen || height != std::floor(height) ||
@@ -311,7 +311,7 @@ void CFollowTail::Repaint(QWidget* viewport, int oldTop, int firstChanged,
     viewport->update(QRect(0, first, viewport->width(), viewport->height() - first));
 }
 
-bool CFollowTail::NeedsWidget(const QEvent& event) {
+bool FollowTail::NeedsWidget(const QEvent& event) {
     switch (event.type()) {
     case QEvent::Paint:
     case QEvent::UpdateRequest:

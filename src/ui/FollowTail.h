@@ -44,7 +44,7 @@ class QWidget;
 
 namespace ruvo {
 
-class CFollowTail {
+class FollowTail {
 public:
     // How the widget lays out and places its lines, read when following begins.
     struct Geometry {
@@ -57,8 +57,8 @@ public:
         int fitLines = 0;     // whole lines the viewport holds
     };
 
-    CFollowTail();
-    ~CFollowTail();
+    FollowTail();
+    ~FollowTail();
 
     bool Active() const { return m_active; }
     // topLine: the first line on screen now.

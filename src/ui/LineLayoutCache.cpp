@@ -4,7 +4,7 @@
 
 namespace ruvo {
 
-void CLineLayoutCache::Keep(const QTextBlock& block) {
+void LineLayoutCache::Keep(const QTextBlock& block) {
     QTextLayout* layout = block.isValid() ? block.layout() : nullptr;
     if (layout == nullptr || layout->cacheEnabled()) {
         return; // kept already (a block given up is taken again when painted again)

@@ -21,9 +21,9 @@
 
 namespace ruvo {
 
-class CLineLayoutCache {
+class LineLayoutCache {
 public:
-    explicit CLineLayoutCache(std::size_t capacity = 512) : m_capacity(capacity) {}
+    explicit LineLayoutCache(std::size_t capacity = 512) : m_capacity(capacity) {}
 
     // The block is about to be painted.
     void Keep(const QTextBlock& block);

@@ -146,8 +146,8 @@ private slots:
         QVERIFY(GetComPort(3).IsOpen());
         QCOMPARE(GetMainComNo(), WORD(3));
         QCOMPARE(GetSubComNo(), WORD(5));
-        QCOMPARE(m_app->PortSelection()->GetMainPortNo(), WORD(3));
-        QCOMPARE(m_app->PortSelection()->GetSubPortNo(), WORD(5));
+        QCOMPARE(m_app->GetPortSelection()->GetMainPortNo(), WORD(3));
+        QCOMPARE(m_app->GetPortSelection()->GetSubPortNo(), WORD(5));
         QCOMPARE(frame->MainPortCombo()->currentIndex(), 2);
         QCOMPARE(frame->ParamStatusLabel()->text(),
                  QStringLiteral(" Baud= 19200,  Data= 7,  Parity= 偶数,  Stop= 2,  Flow= なし"));
@@ -223,8 +223,8 @@ private slots:
         QCOMPARE(Messages(), messages);
         QCOMPARE(int(GetMainComNo()), mainPort);
         QCOMPARE(int(GetSubComNo()), subPort);
-        QCOMPARE(int(m_app->PortSelection()->GetMainPortNo()), mainPort);
-        QCOMPARE(int(m_app->PortSelection()->GetSubPortNo()), subPort);
+        QCOMPARE(int(m_app->GetPortSelection()->GetMainPortNo()), mainPort);
+        QCOMPARE(int(m_app->GetPortSelection()->GetSubPortNo()), subPort);
         QVERIFY(GetComPort(WORD(mainPort)).IsOpen());
         QVERIFY(!m_app->MainFrame()->ParamStatusLabel()->text().isEmpty());
         Close();

@@ -405,7 +405,7 @@ private slots:
             return ::poll(&fd, 1, 0) == 0;
         };
         QVERIFY(m_main->WriteMaster(std::string(8192, 'm')));
-        QTRY_VERIFY_WITH_TIMEOUT(fill() && GetMainChannel().ForwardHold().IsHolding(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(fill() && GetMainChannel().GetForwardHold().IsHolding(), kWaitMs);
 
         QVERIFY(Frame()->close());
         QVERIFY(!Frame()->isVisible());

@@ -68,7 +68,7 @@ private:
     std::unique_ptr<BeepRecorder> m_beeps;
     std::unique_ptr<FrameStandIn> m_frame;
     std::unique_ptr<CComParamBar> m_bar;
-    std::unique_ptr<CPortSelection> m_sel;
+    std::unique_ptr<PortSelection> m_sel;
     std::unique_ptr<PtyPair> m_pty3;
     std::unique_ptr<PtyPair> m_pty4;
     // The real port-parameters dialog, answered by the operator stand-in.
@@ -121,7 +121,7 @@ private slots:
         GetPortMap().SetEntry(3, m_pty3->SlavePath());
         GetPortMap().SetEntry(4, m_pty4->SlavePath());
         m_bar = std::make_unique<CComParamBar>();
-        m_sel = std::make_unique<CPortSelection>(m_bar.get());
+        m_sel = std::make_unique<PortSelection>(m_bar.get());
         m_sel->SelectMainPort(1);
     }
 

@@ -124,7 +124,7 @@ TEST(CommChannel, FormTailKeepsTheNewestWholeCells) {
 
 TEST(CommChannel, TestFrameSeesTheWholeDataAcrossChunks) {
     CCommChannel channel;
-    std::string frame(CRxBytes::kChunkSize + 10, '\x35');
+    std::string frame(RxBytes::kChunkSize + 10, '\x35');
     Append(channel, frame);
     RxTestFrame seen = channel.GetTestFrame(4);
     EXPECT_EQ(seen.dataSize, frame.size());
@@ -148,10 +148,10 @@ TEST(CommChannel, ALongReceptionKeepsOnlyTheNewestBytesAndCountsThemAll) {
     EXPECT_EQ(channel.GetDispTextLength(DISP_TEXT2), 2 * total);
     const std::string kept = channel.GetRxData();
     EXPECT_GE(kept.size(), COMM_TEXT_LIMIT);
-    EXPECT_LE(kept.size(), COMM_TEXT_LIMIT + CRxTexts::kRawSlack + 2 * CRxBytes::kChunkSize);
+    EXPECT_LE(kept.size(), COMM_TEXT_LIMIT + RxTexts::kRawSlack + 2 * RxBytes::kChunkSize);
     EXPECT_EQ(kept.substr(kept.size() - block.size()), block);
     EXPECT_EQ(channel.GetRxDataCopy(), kept);
-    EXPECT_LE(channel.GetDispText(DISP_TEXT).size(), COMM_TEXT_LIMIT + 2 * CRxBytes::kChunkSize);
+    EXPECT_LE(channel.GetDispText(DISP_TEXT).size(), COMM_TEXT_LIMIT + 2 * RxBytes::kChunkSize);
     // The verdict's checks still see every byte since the clear.
     const RxTestFrame frame = channel.GetTestFrame(4);
     EXPECT_EQ(frame.dataSize, total);
@@ -174,15 +174,15 @@ TEST(IsSameByteFrame, Cases) {
 }
 
 TEST(RxBytes, RangesAcrossChunkBoundaries) {
-    CRxBytes bytes;
+    RxBytes bytes;
     std::string all;
-    for (int i = 0; i < 3 * static_cast<int>(CRxBytes::kChunkSize) / 1000 + 5; ++i) {
+    for (int i = 0; i < 3 * static_cast<int>(RxBytes::kChunkSize) / 1000 + 5; ++i) {
         std::string block(1000, static_cast<char>(i));
         bytes.Append(reinterpret_cast<const std::uint8_t*>(block.data()), block.size());
         all += block;
     }
     ASSERT_EQ(bytes.Size(), all.size());
-    const std::size_t edge = CRxBytes::kChunkSize;
+    const std::size_t edge = RxBytes::kChunkSize;
     EXPECT_EQ(bytes.Range(edge - 3, 7), all.substr(edge - 3, 7));
     EXPECT_EQ(bytes.Range(0, all.size()), all);
     EXPECT_EQ(bytes.At(2 * edge + 1), static_cast<std::uint8_t>(all[2 * edge + 1]));

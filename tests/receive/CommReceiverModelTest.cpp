@@ -228,7 +228,7 @@ public:
         const std::size_t first = m_model.rxData.size() - kept.size();
         ASSERT_EQ(kept, std::string_view(m_model.rxData).substr(first));
         ASSERT_GE(kept.size(), std::min(m_model.rxData.size(), m_limit));
-        ASSERT_LE(kept.size(), m_limit + CRxTexts::kRawSlack + 2 * CRxTexts::ChunkSizeFor(m_limit));
+        ASSERT_LE(kept.size(), m_limit + RxTexts::kRawSlack + 2 * RxTexts::ChunkSizeFor(m_limit));
         ASSERT_EQ(m_channel.GetRxDataCopy(),
                   m_model.rxData.substr(std::min(first, m_model.copySize),
                                         m_model.copySize - std::min(first, m_model.copySize)));
@@ -349,7 +349,7 @@ private:
     RecordingSink m_sink;
     SinkRegistration m_registration;
     CCommChannel m_channel;
-    CCommReceiver m_receiver;
+    CommReceiver m_receiver;
     PlainModel m_model;
 };
 

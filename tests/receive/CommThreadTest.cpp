@@ -432,7 +432,7 @@ TEST_F(CommThreadTest, StopEndsAForwardingWriteThatTheOtherDeviceHoldsUp) {
     ASSERT_TRUE(m_a.WriteMaster(std::string(8192, 'a')));
     ASSERT_TRUE(Eventually([&] {
         subLine.Fill();
-        return main.ForwardHold().IsHolding() && !subLine.Writable();
+        return main.GetForwardHold().IsHolding() && !subLine.Writable();
     }));
 
     main.SetRun(0);
@@ -450,7 +450,7 @@ TEST_F(CommThreadTest, StopEndsAForwardingWriteThatTheOtherDeviceHoldsUp) {
     stopper.join();
     ASSERT_TRUE(ended) << "the stop waited for the held write";
     EXPECT_FALSE(main.m_pCommThread.IsRecorded());
-    EXPECT_FALSE(main.ForwardHold().IsHolding());
+    EXPECT_FALSE(main.GetForwardHold().IsHolding());
     // The held port was closed to end the write; the main port is untouched.
     EXPECT_FALSE(GetComPort(2).IsOpen());
     EXPECT_TRUE(GetComPort(1).IsOpen());

@@ -407,7 +407,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(int, cell);
         ResetChannels(static_cast<WORD>(mode));
-        CCommReceiver receiver(GetMainChannel(), DisplayPane::Receive, 100);
+        CommReceiver receiver(GetMainChannel(), DisplayPane::Receive, 100);
         receiver.Begin();
         std::string received;
         for (int i = 0; i < 40; ++i) {

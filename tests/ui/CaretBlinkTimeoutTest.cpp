@@ -18,7 +18,7 @@ private slots:
     void stopsAfterASpellWithoutInputAndBlinksAgainOnInput() {
         QGuiApplication::styleHints()->setCursorFlashTime(1000);
         QPlainTextEdit view;
-        auto* blink = new CCaretBlinkTimeout(30, &view);
+        auto* blink = new CaretBlinkTimeout(30, &view);
         view.show();
         view.activateWindow();
         view.setFocus();

@@ -195,7 +195,7 @@ private slots:
         QWidget viewport;
         QScrollBar bar;
         QTextDocument document;
-        CChangeRepaint::Access access;
+        ChangeRepaint::Access access;
         access.viewport = &viewport;
         access.scrollBar = &bar;
         access.document = &document;
@@ -206,7 +206,7 @@ private slots:
         access.firstVisibleBlock = [&] { return document.firstBlock(); };
         access.blockRect = [](const QTextBlock&) { return QRectF(0, 0, 10, 10); };
         access.selection = [] { return std::pair<int, int>(0, 0); };
-        CChangeRepaint tracked(access);
+        ChangeRepaint tracked(access);
         tracked.Begin();
         tracked.Changed(10, 0, 4);
         tracked.Changed(0, 5, 0);

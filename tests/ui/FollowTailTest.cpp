@@ -264,12 +264,12 @@ private slots:
     }
 
     void glyphsSideBySideAreWhereALayoutPutsThem() {
-        CFollowTail::Geometry geometry;
+        FollowTail::Geometry geometry;
         geometry.font = PaneFont();
         geometry.option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         geometry.margin = 10;
         geometry.lineWidth = 400;
-        CFollowTail tail;
+        FollowTail tail;
         tail.Start(geometry, 100, 80);
         struct Case {
             const char16_t* text;

@@ -61,7 +61,7 @@ private slots:
     void givesTheOldestBackBeyondItsCapacity() {
         QTextDocument document;
         document.setPlainText("a\nb\nc");
-        CLineLayoutCache cache(2);
+        LineLayoutCache cache(2);
         for (int i = 0; i < 3; ++i) {
             cache.Keep(document.findBlockByNumber(i));
         }
