@@ -1,25 +1,31 @@
 #include "base/BeepService.h"
 
-#include <atomic>
+#include "base/ServiceRegistry.h"
 
 namespace ruvo {
 
 namespace {
-std::atomic<BeepService*> g_beepService{nullptr};
-}
+
+// With no service installed a tone is simply not heard.
+class SilentBeep final : public BeepService {
+public:
+    void Beep(unsigned, unsigned) override {}
+};
+
+constinit ServiceRegistry<BeepService, SilentBeep> g_beepServices;
+
+} // namespace
 
 void SetBeepService(BeepService* service) {
-    g_beepService.store(service);
+    g_beepServices.Install(service);
 }
 
 BeepService* GetBeepService() {
-    return g_beepService.load();
+    return g_beepServices.Installed();
 }
 
 void Beep(unsigned freq, unsigned ms) {
-    if (BeepService* service = g_beepService.load()) {
-        service->Beep(freq, ms);
-    }
+    g_beepServices.Current().Beep(freq, ms);
 }
 
 } // namespace ruvo

@@ -1,24 +1,32 @@
 #include "base/MessageBoxService.h"
 
-#include <atomic>
+#include "base/ServiceRegistry.h"
 
 namespace ruvo {
 
 namespace {
-std::atomic<MessageBoxService*> g_service{nullptr};
-}
+
+// With no service installed every box is answered at once with the default
+// button, so a program without a GUI never blocks.
+class DefaultAnswer final : public MessageBoxService {
+public:
+    MsgResult Show(const MessageRequest&) override { return MsgResult::Ok; }
+};
+
+constinit ServiceRegistry<MessageBoxService, DefaultAnswer> g_messageBoxServices;
+
+} // namespace
 
 void SetMessageBoxService(MessageBoxService* service) {
-    g_service.store(service);
+    g_messageBoxServices.Install(service);
 }
 
 MessageBoxService* GetMessageBoxService() {
-    return g_service.load();
+    return g_messageBoxServices.Installed();
 }
 
 MsgResult ShowMessage(const MessageRequest& request) {
-    MessageBoxService* service = g_service.load();
-    return service ? service->Show(request) : MsgResult::Ok;
+    return g_messageBoxServices.Current().Show(request);
 }
 
 MsgResult AppMessageBox(const std::string& textCp932, MsgIcon icon, MsgButtons buttons) {

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QActionGroup>
 
+#include <algorithm>
+
 namespace ruvo {
 
 FrameToolBar::FrameToolBar(const QString& caption, QSize imageSize, QWidget* parent)
@@ -26,7 +28,7 @@ void FrameToolBar::LoadButtons(CommandTable& commands, const std::vector<int>& l
         } else {
             action = commands.AddCommand(id, MenuCaption(id), LoadResString(id));
             if (action->icon().isNull()) {
-                action->setIcon(ToolBarIcon(id));
+                action->setIcon(ToolBarIcon(id, iconSize()));
                 // The menus keep to their texts.
                 action->setIconVisibleInMenu(false);
             }
@@ -47,6 +49,11 @@ int FrameToolBar::CommandAt(int position) const {
     if (position < 0 || position >= ButtonCount())
         return -1;
     return m_commands[static_cast<size_t>(position)];
+}
+
+int FrameToolBar::PositionOf(int commandId) const {
+    const auto found = std::find(m_commands.begin(), m_commands.end(), commandId);
+    return found == m_commands.end() ? -1 : static_cast<int>(found - m_commands.begin());
 }
 
 QActionGroup* FrameToolBar::SetCheckGroup(int first, int last) {

@@ -34,6 +34,8 @@ public:
     int ButtonCount() const { return static_cast<int>(m_positions.size()); }
     QAction* ButtonAt(int position) const;
     int CommandAt(int position) const;
+    // The position of a command's button; -1 when it is not on the bar.
+    int PositionOf(int commandId) const;
 
     // Check-group style: the buttons first..last act as radio buttons.
     QActionGroup* SetCheckGroup(int first, int last);

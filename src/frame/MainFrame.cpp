@@ -10,7 +10,7 @@
 #include "frame/SignalStatusBar.h"
 #include "port/ComPort.h"
 #include "receive/CommChannel.h"
-#include "receive/DispMode.h"
+#include "receive/DisplayForm.h"
 #include "receive/RxComView.h"
 #include "resources/CommandIds.h"
 #include "resources/MainFrameResources.h"
@@ -42,27 +42,37 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <span>
 #include <utility>
+#include <vector>
 
 namespace ruvo {
 
 namespace {
 
-// Display modes and their commands, in the bar's order.
-constexpr std::pair<int, WORD> kDispModes[] = {{ID_DISP_HEX, DISP_HEX},
-                                               {ID_DISP_CHAR, DISP_CHAR},
-                                               {ID_DISP_TEXT, DISP_TEXT},
-                                               {ID_DISP_TEXT2, DISP_TEXT2}};
-
-// A tool bar built from its resource.
+// A tool bar built from its resource, with the display forms' buttons in the
+// place the layout keeps for them, each with the picture its form names.
 FrameToolBar* MakeToolBar(const ToolBarResource& resource, const QString& name,
                           CommandTable& commands, QWidget* parent) {
     auto* bar =
         new FrameToolBar(U(resource.caption), ToolBarImageSize(resource.imageResource), parent);
     bar->setObjectName(name);
-    bar->LoadButtons(commands, std::vector<int>(resource.layout.begin(), resource.layout.end()));
-    for (int position : resource.checkBoxes)
-        bar->SetCheckBox(position);
+    std::vector<int> layout;
+    for (int id : resource.layout) {
+        if (id != ID_DISP_FORM_BUTTONS) {
+            layout.push_back(id);
+            continue;
+        }
+        for (const DisplayForm& form : DisplayForms())
+            layout.push_back(form.commandId);
+    }
+    bar->LoadButtons(commands, layout);
+    for (const DisplayForm& form : DisplayForms()) {
+        if (QAction* button = bar->ButtonAt(bar->PositionOf(form.commandId)))
+            button->setIcon(ToolBarLabelIcon(*form.image, bar->iconSize()));
+    }
+    for (int id : resource.checkBoxes)
+        bar->SetCheckBox(bar->PositionOf(id));
     return bar;
 }
 
@@ -153,6 +163,10 @@ void CMainFrame::SetDocumentTitle(const QString& title) {
 void CMainFrame::CreateCommands() {
     for (int id : FrameCommandIds())
         m_commands.AddCommand(id, MenuCaption(id), LoadResString(id));
+    for (const DisplayForm& form : DisplayForms()) {
+        const int id = form.commandId;
+        m_commands.AddCommand(id, MenuCaption(id), LoadResString(id))->setCheckable(true);
+    }
     for (int id : CheckableCommandIds())
         m_commands.Action(id)->setCheckable(true);
     for (const AcceleratorResource& accel : AcceleratorTable())
@@ -185,10 +199,12 @@ void CMainFrame::CreateMenus() {
 void CMainFrame::CreateBars() {
     m_wndToolBar =
         MakeToolBar(MainToolBarResource(), QStringLiteral("MainToolBar"), m_commands, this);
-    const ToolBarResource& commMode = CommModeBarResource();
-    m_wndCommModeBar = MakeToolBar(commMode, QStringLiteral("CommModeBar"), m_commands, this);
+    m_wndCommModeBar =
+        MakeToolBar(CommModeBarResource(), QStringLiteral("CommModeBar"), m_commands, this);
+    const std::span<const DisplayForm> forms = DisplayForms();
     m_dispModeGroup =
-        m_wndCommModeBar->SetCheckGroup(commMode.checkGroupFirst, commMode.checkGroupLast);
+        m_wndCommModeBar->SetCheckGroup(m_wndCommModeBar->PositionOf(forms.front().commandId),
+                                        m_wndCommModeBar->PositionOf(forms.back().commandId));
 
     m_wndComParamBar = new CComParamBar(this);
     m_wndComParamBar->setObjectName(QStringLiteral("ComParamBar"));
@@ -256,11 +272,11 @@ void CMainFrame::RegisterFrameCommands() {
 }
 
 void CMainFrame::RegisterViewCommands() {
-    for (const auto& [id, mode] : kDispModes) {
-        const WORD value = mode;
-        m_frameCommands.On(id, [this, value] { SetDispMode(value); });
-        m_frameCommands.OnUpdate(id, [value](CmdUI& ui) {
-            ui.SetCheck(ShownDispMode(GetMainChannel().GetDispMode()) == value);
+    for (const DisplayForm& form : DisplayForms()) {
+        const WORD mode = form.mode;
+        m_frameCommands.On(form.commandId, [this, mode] { SetDispMode(mode); });
+        m_frameCommands.OnUpdate(form.commandId, [mode](CmdUI& ui) {
+            ui.SetCheck(ShownDispMode(GetMainChannel().GetDispMode()) == mode);
         });
     }
     m_frameCommands.On(ID_MAIN_CLEAR, [this] { ClearMainWindow(); });

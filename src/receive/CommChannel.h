@@ -6,13 +6,14 @@
 // port in line monitor mode).
 //
 // Locks. Seven mutexes: run, modem, display mode, reception mode, display stop,
-// texts, counters. Each accessor takes exactly one of them for the time of a
+// texts, counters; all but the modem lock come with the value they guard
+// (base/Locked.h). Each accessor takes exactly one of them for the time of a
 // copy; no operation holds two at once, and none is held while waiting for a
 // thread or while a pane is updated. The modem-status run flag is also atomic,
 // because the modem-status thread reads it without the lock.
 //
 // Texts. The received bytes (m_strRxData) are kept once; their copy
-// (m_strRxDataCopy) is a prefix of them and kept as a length; the four display
+// (m_strRxDataCopy) is a prefix of them and kept as a length; the display
 // forms (m_strDispHex, m_strDispChar, m_strDispText, m_strDispText2) are
 // derived from the bytes when asked for (RxTexts). Only the newest bytes that
 // a pane of the channel's text limit can still show or use are kept (see
@@ -30,6 +31,7 @@
 // threads and waits for them. The starters of the communication thread are in
 // CommThread.cpp. Nothing here fails.
 
+#include "base/Locked.h"
 #include "base/Wakeup.h"
 #include "base/WinTypes.h"
 #include "base/WorkerThread.h"
@@ -65,8 +67,9 @@ public:
     CCommChannel& operator=(const CCommChannel&) = delete;
 
     // ---- flags and modes, each under its own lock ----
-    void SetRun(BOOL run);
-    BOOL GetRun() const;
+    // The setters wake the communication thread after the change.
+    void SetRun(BOOL run) { SetAndWake(m_bRun, run); }
+    BOOL GetRun() const { return m_bRun.Get(); }
     void SetModemRun(BOOL run);
     BOOL GetModemRun() const { return m_bModemRun.load(); } // without the lock
     // The modem status thread's pause: waits up to ms, less when the modem-status
@@ -78,16 +81,16 @@ public:
     // returns the flag. Without a wake-up descriptor it is WaitModemPause(ms).
     BOOL WaitModemChange(std::chrono::milliseconds ms);
     void DrainModemWakeup() const { m_modemWakeup.Drain(); }
-    void SetRxMode(WORD mode);
-    WORD GetRxMode() const;
-    void SetDispMode(WORD mode);
-    WORD GetDispMode() const;
-    void SetDispStop(BOOL stop);
-    BOOL GetDispStop() const;
+    void SetRxMode(WORD mode) { SetAndWake(m_wRxMode, mode); }
+    WORD GetRxMode() const { return m_wRxMode.Get(); }
+    void SetDispMode(WORD mode) { SetAndWake(m_wDispMode, mode); }
+    WORD GetDispMode() const { return m_wDispMode.Get(); }
+    void SetDispStop(BOOL stop) { SetAndWake(m_bDispStop, stop); }
+    BOOL GetDispStop() const { return m_bDispStop.Get(); }
 
     // ---- texts, under the text lock ----
     // Empties, in this order, the received bytes, their copy, the HEX selection
-    // and the four display forms.
+    // and the display forms.
     void ClearRxText();
     // The received bytes still kept: the newest ones, all of them while fewer
     // than the limit's worth have arrived since the last clear.
@@ -115,16 +118,16 @@ public:
     bool SetSelHexFromRxData(std::size_t start, std::size_t end);
 
     // ---- counters, under the counter lock ----
-    void ResetTestCount();
-    long GetTestTotal() const;
-    long GetTestNG() const;
+    void ResetTestCount() { m_testCounts.Set({}); }
+    long GetTestTotal() const { return m_testCounts.Get().nTestTotal; }
+    long GetTestNG() const { return m_testCounts.Get().nTestNG; }
 
     // ---- used by the communication thread ----
     // Readable from the first change after the last DrainWakeup (see above).
     int WakeFd() const { return m_wakeup.Fd(); }
     void DrainWakeup() const { m_wakeup.Drain(); }
     // Normal reception of one block: appends the bytes to the received data and
-    // to the four forms, then refreshes the copy.
+    // to every form, then refreshes the copy.
     void AppendRxBlock(const BYTE* data, std::size_t n);
     // Test reception of one data byte: appends it raw, then refreshes the copy.
     void AppendRxTestByte(BYTE byte);
@@ -164,25 +167,34 @@ public:
     CWorkerThread m_pFileRecvThread;
 
 private:
-    BOOL m_bRun = 1;
+    // The texts, under the text lock.
+    struct Texts {
+        explicit Texts(std::size_t textLimit) : rxTexts(textLimit) {}
+        RxTexts rxTexts; // m_strRxData, m_strRxDataCopy and the forms
+        std::string strSelHex;
+    };
+    // The test counters, under the counter lock.
+    struct TestCounts {
+        std::int32_t nTestTotal = 0;
+        std::int32_t nTestNG = 0;
+    };
+
+    template <typename T> void SetAndWake(Locked<T>& value, T newValue) {
+        value.Set(newValue);
+        m_wakeup.Signal();
+    }
+
+    Locked<BOOL> m_bRun{1};
     std::atomic<BOOL> m_bModemRun{0};
-    WORD m_wRxMode = RX_NORMAL;
-    WORD m_wDispMode = DISP_TEXT;
-    BOOL m_bDispStop = 0;
-    RxTexts m_rxTexts; // m_strRxData, m_strRxDataCopy and the four forms
-    std::string m_strSelHex;
-    std::int32_t m_nTestTotal = 0;
-    std::int32_t m_nTestNG = 0;
+    Locked<WORD> m_wRxMode{RX_NORMAL};
+    Locked<WORD> m_wDispMode{DISP_TEXT};
+    Locked<BOOL> m_bDispStop{0};
+    Locked<Texts> m_texts;
+    Locked<TestCounts> m_testCounts;
     ForwardHold m_forwardHold;
 
-    mutable std::mutex m_runLock;
     mutable std::mutex m_modemLock;
     std::condition_variable m_modemChanged; // the modem-status run flag was written
-    mutable std::mutex m_dispModeLock;
-    mutable std::mutex m_rxModeLock;
-    mutable std::mutex m_textLock;
-    mutable std::mutex m_counterLock;
-    mutable std::mutex m_dispStopLock;
     Wakeup m_wakeup;
     Wakeup m_modemWakeup; // the modem-status run flag was written, or a port changed
 };

@@ -2,6 +2,7 @@
 
 #include "receive/CommChannel.h"
 #include "receive/DisplayConvert.h"
+#include "receive/DisplayForm.h"
 
 #include <cstdio>
 
@@ -136,19 +137,19 @@ std::size_t CommReceiver::Track(WORD dispMode, const BYTE* data, std::size_t n,
 
 void CommReceiver::DropOldestCells() {
     Run& run = m_runs.front();
-    const CellWidthTable& widths = *CellWidthsOf(run.dispMode);
+    const DisplayForm& form = *FindDisplayForm(run.dispMode);
     std::size_t dropped = 0;
-    if (run.dispMode == DISP_CHAR) {
+    if (const std::size_t width = form.CellWidth(); width != 0) {
+        // Every cell of the form is equally wide: as many at once as the
+        // excess needs.
+        dropped = std::min(run.count, (m_cellTextSize - m_limit + width - 1) / width);
+        m_cellTextSize -= dropped * width;
+    } else {
+        const CellWidthTable& widths = form.cells->width;
         while (dropped < run.count && m_cellTextSize > m_limit) {
             m_cellTextSize -= widths[static_cast<BYTE>(m_cellBytes[m_cellHead + dropped])];
             ++dropped;
         }
-    } else {
-        // Every cell of the form is as wide as the first: as many at once as
-        // the excess needs.
-        const std::size_t width = widths[0];
-        dropped = std::min(run.count, (m_cellTextSize - m_limit + width - 1) / width);
-        m_cellTextSize -= dropped * width;
     }
     m_cellHead += dropped;
     run.count -= dropped;

@@ -8,17 +8,13 @@
 
 namespace ruvo {
 
-// How received bytes are shown (see DisplayConvert.h for the forms).
+// How received bytes are shown: the forms, one row each, are in
+// DisplayForm.h, which also says how an unknown mode is shown. The values are
+// those of the settings file.
 inline constexpr WORD DISP_HEX = 0;
 inline constexpr WORD DISP_CHAR = 1;
 inline constexpr WORD DISP_TEXT = 2;
 inline constexpr WORD DISP_TEXT2 = 3;
-
-// The form the display uses for a mode: an unknown mode (a hand-edited
-// settings file) is shown as text, while the channel keeps the mode as given.
-inline constexpr WORD ShownDispMode(WORD mode) {
-    return mode <= DISP_TEXT2 ? mode : DISP_TEXT;
-}
 
 // What the communication thread does with received bytes: show them, or judge
 // them as test frames.

@@ -15,9 +15,9 @@
 // Keeping the pane within its limit. The communication thread keeps the pane at
 // no more than the limit it set, and it decides what goes: the newest text
 // stays and the oldest whole display cells are dropped (the cell of one
-// received byte is 3 bytes in DISP_HEX, 2 in DISP_TEXT2, 1 in DISP_TEXT, 2 to 6
-// in DISP_CHAR; a test verdict, and whatever the pane held before the thread
-// started, count one cell per byte). What the pane shows is therefore always
+// received byte is as wide as its form makes it, DisplayForm.h; a test
+// verdict, and whatever the pane held before the thread started, count one
+// cell per byte). What the pane shows is therefore always
 // the longest end of its whole text (the text it would hold without a limit)
 // that fits the limit and begins at a cell. The thread does this through
 // ReplaceTextFrom and AppendTextKeeping; a sink that overrides only the three
@@ -28,7 +28,7 @@
 // the front moves it on by one, and a fresh or emptied pane starts at 0.
 // Position p of the pane is position start + p of the whole text; the receive
 // view's HEX display turns that whole-text position into an index of the
-// received bytes (halved in DISP_TEXT2, as it is in DISP_TEXT).
+// received bytes (divided by the form's cell width).
 
 #include <cstddef>
 #include <string>

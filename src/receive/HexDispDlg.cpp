@@ -5,7 +5,7 @@
 #include "base/Cp932.h"
 #include "base/MessageBoxService.h"
 #include "receive/CommChannel.h"
-#include "receive/DispMode.h"
+#include "receive/DisplayForm.h"
 #include "resources/Utf8Text.h"
 #include "ui/Cp932Codec.h"
 #include "ui/FrameAccess.h"
@@ -113,24 +113,21 @@ bool CHexDispDlg::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------- from a view
 
 bool HexDispServesMode(std::uint16_t mode) {
-    return mode != DISP_HEX && mode != DISP_CHAR;
+    return FindDisplayForm(ShownDispMode(mode))->hexDisp;
 }
 
 void ShowSelectionHex(CCommChannel& channel, std::size_t textStart, int selStart, int selEnd,
                       bool fromRxView) {
-    const std::uint16_t mode = ShownDispMode(channel.GetDispMode());
-    if (!HexDispServesMode(mode)) {
+    const DisplayForm& form = *FindDisplayForm(ShownDispMode(channel.GetDispMode()));
+    if (!form.hexDisp) {
         AppMessageBox(Cp932(u8"このモードでは、サポートしていません !!  "));
         return;
     }
     // A position of the view continues the whole text from where the view's
-    // text starts; in DISP_TEXT2 each received byte takes two positions.
-    auto toIndex = [textStart, mode](int pos) {
-        std::size_t whole = textStart + static_cast<std::size_t>(pos);
-        if (mode == DISP_TEXT2) {
-            whole = (whole + (whole & 1)) / 2;
-        }
-        return whole;
+    // text starts; each received byte takes the form's cell width in
+    // positions, and a position inside a cell counts as the cell's end.
+    auto toIndex = [textStart, width = form.CellWidth()](int pos) {
+        return (textStart + static_cast<std::size_t>(pos) + width - 1) / width;
     };
     const std::size_t start = toIndex(selStart);
     const std::size_t end = toIndex(selEnd);

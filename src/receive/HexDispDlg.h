@@ -63,8 +63,8 @@ private:
     QPushButton* m_cancel;
 };
 
-// Whether the HEX display serves a display mode: every mode but DISP_HEX and
-// DISP_CHAR, whose positions stand for no single received byte.
+// Whether the HEX display serves the form a display mode is shown in (its row
+// in DisplayForm.h says so).
 bool HexDispServesMode(std::uint16_t mode);
 
 // The HEX display of a view's selection [selStart, selEnd) (positions of the

@@ -53,7 +53,7 @@ void CRxComView::OnInitialUpdate() {
 // ---------------------------------------------------------------- HEX display
 
 bool CRxComView::CanHexDisp() const {
-    if (!HexDispServesMode(ShownDispMode(GetMainChannel().GetDispMode()))) {
+    if (!HexDispServesMode(GetMainChannel().GetDispMode())) {
         return false;
     }
     int start = 0, end = 0;

@@ -40,8 +40,8 @@ public:
     // The HEX display of the selected received bytes (the sub channel's in
     // line monitor mode); ShowSelectionHex (receive/HexDispDlg.h) runs it.
     void OnHexDisp();
-    // Enabled unless the display mode is DISP_HEX or DISP_CHAR, and only with
-    // a non-empty selection.
+    // Enabled where the HEX display serves the display mode (HexDispServesMode),
+    // and only with a non-empty selection.
     bool CanHexDisp() const;
 
     PaneDisplaySink* Sink() const { return m_sink; }

@@ -1,7 +1,7 @@
 #include "receive/RxTexts.h"
 
-#include "receive/DispMode.h"
 #include "receive/DisplayConvert.h"
+#include "receive/DisplayForm.h"
 
 #include <algorithm>
 #include <bit>
@@ -22,14 +22,15 @@ std::size_t RxTexts::ChunkSizeFor(std::size_t keepLimit) {
 }
 
 RxTexts::RxTexts(std::size_t keepLimit)
-    : m_keep(keepLimit), m_data(ChunkSizeFor(keepLimit)), m_formBytes(ChunkSizeFor(keepLimit)) {}
+    : m_keep(keepLimit), m_data(ChunkSizeFor(keepLimit)), m_formBytes(ChunkSizeFor(keepLimit)),
+      m_formLength(DisplayForms().size()) {}
 
 void RxTexts::Clear() {
     m_data.Clear();
     m_formBytes.Clear();
     m_copySize = 0;
     m_sameBytes = true;
-    m_formLength.fill(0);
+    std::fill(m_formLength.begin(), m_formLength.end(), 0);
 }
 
 void RxTexts::AppendShown(const std::uint8_t* data, std::size_t n) {
@@ -38,8 +39,8 @@ void RxTexts::AppendShown(const std::uint8_t* data, std::size_t n) {
     }
     AppendRawOnly(data, n);
     m_formBytes.Append(data, n);
-    for (std::uint16_t mode = DISP_HEX; mode <= DISP_TEXT2; ++mode) {
-        m_formLength[mode] += FormLengthOf(mode, data, n);
+    for (const DisplayForm& form : DisplayForms()) {
+        m_formLength[form.mode] += form.length(data, n);
     }
     GiveUpOld();
 }
@@ -72,7 +73,7 @@ std::string RxTexts::CopyRange(std::size_t first, std::size_t count) const {
 }
 
 std::size_t RxTexts::FormLength(std::uint16_t dispMode) const {
-    return dispMode <= DISP_TEXT2 ? m_formLength[dispMode] : 0;
+    return dispMode < m_formLength.size() ? m_formLength[dispMode] : 0;
 }
 
 std::string RxTexts::FormSource() const {

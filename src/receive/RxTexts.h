@@ -1,10 +1,10 @@
 #pragma once
-// The texts of a receive channel: the received bytes, their copy, and the four
-// display forms, kept as raw bytes and only as far back as anything can still
+// The texts of a receive channel: the received bytes, their copy, and the
+// display forms (DisplayForm.h), kept as raw bytes and only as far back as anything can still
 // show or use them.
 //
 // Each display form is a pure function of the bytes it was made from (every
-// byte becomes its own cell), so instead of four growing texts the forms are
+// byte becomes its own cell), so instead of a growing text per form they are
 // kept as the bytes they were made from (the form bytes: the received bytes
 // less those that reached the raw data only, the frame bytes of test
 // reception) plus the length of each form. A form is derived only when it is
@@ -31,10 +31,10 @@
 
 #include "receive/RxBytes.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ruvo {
 
@@ -54,7 +54,7 @@ public:
     explicit RxTexts(std::size_t keepLimit);
 
     void Clear();
-    // Normal reception: the bytes join the raw data and all four forms.
+    // Normal reception: the bytes join the raw data and every form.
     void AppendShown(const std::uint8_t* data, std::size_t n);
     // Test reception: the bytes join the raw data only.
     void AppendRawOnly(const std::uint8_t* data, std::size_t n);
@@ -90,7 +90,7 @@ private:
     std::size_t m_copySize = 0;
     bool m_sameBytes = true;
     std::uint8_t m_firstByte = 0;
-    std::array<std::size_t, 4> m_formLength{};
+    std::vector<std::size_t> m_formLength; // by display mode
 };
 
 } // namespace ruvo

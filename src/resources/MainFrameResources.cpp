@@ -6,6 +6,7 @@ namespace ruvo {
 
 namespace {
 
+// The display forms' commands come from their table (receive/DisplayForm.h).
 constexpr int kCommands[] = {
     ID_FILE_NEW,        ID_FILE_OPEN,          ID_FILE_SAVE,          ID_FILE_SAVE_AS,
     ID_FILE_PRINT,      ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP,   ID_FILE_SEND_MAIL,
@@ -14,15 +15,13 @@ constexpr int kCommands[] = {
     ID_EDIT_PASTE,      ID_VIEW_TOOLBAR,       ID_VIEW_STATUS_BAR,    ID_VIEW_COMPARAM_BAR,
     ID_VIEW_SIGNAL_BAR, ID_VIEW_COMMMODE_BAR,  ID_HEX_DISP,           ID_SEND_DLG,
     ID_CTRL_DLG,        ID_COMM_PARAM,         ID_COMM_TEST,          ID_FILE_TRANSFER,
-    ID_LINE_MONITOR,    ID_APP_ABOUT,          ID_SCREEN_SPLIT,       ID_DISP_HEX,
-    ID_DISP_CHAR,       ID_DISP_TEXT,          ID_DISP_TEXT2,         ID_MAIN_CLEAR,
+    ID_LINE_MONITOR,    ID_APP_ABOUT,          ID_SCREEN_SPLIT,       ID_MAIN_CLEAR,
     ID_SUB_CLEAR,       ID_DISP_STOP,          ID_NEXT_PANE,          ID_PREV_PANE};
 
 constexpr int kCheckable[] = {ID_CTRL_DLG,          ID_SEND_DLG,        ID_LINE_MONITOR,
                               ID_DISP_STOP,         ID_VIEW_TOOLBAR,    ID_VIEW_STATUS_BAR,
                               ID_VIEW_COMPARAM_BAR, ID_VIEW_SIGNAL_BAR, ID_VIEW_COMMMODE_BAR,
-                              ID_SCREEN_SPLIT,      ID_DISP_HEX,        ID_DISP_CHAR,
-                              ID_DISP_TEXT,         ID_DISP_TEXT2};
+                              ID_SCREEN_SPLIT};
 
 static_assert(ID_FILE_MRU_COUNT == 4, "the file menu lists four recent files");
 
@@ -60,12 +59,11 @@ constexpr int kMainToolBarLayout[] = {
     ID_FILE_NEW,   ID_FILE_OPEN, ID_FILE_SAVE,  ID_SEPARATOR,          ID_EDIT_CUT,  ID_EDIT_COPY,
     ID_EDIT_PASTE, ID_SEPARATOR, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_SEPARATOR, ID_APP_ABOUT};
 
-constexpr int kCommModeBarLayout[] = {ID_DISP_HEX,     ID_DISP_CHAR,  ID_DISP_TEXT, ID_DISP_TEXT2,
-                                      ID_SEPARATOR,    ID_MAIN_CLEAR, ID_SUB_CLEAR, ID_SEPARATOR,
-                                      ID_SEND_DLG,     ID_CTRL_DLG,   ID_HEX_DISP,  ID_SEPARATOR,
-                                      ID_LINE_MONITOR, ID_DISP_STOP};
+constexpr int kCommModeBarLayout[] = {
+    ID_DISP_FORM_BUTTONS, ID_SEPARATOR, ID_MAIN_CLEAR, ID_SUB_CLEAR,    ID_SEPARATOR, ID_SEND_DLG,
+    ID_CTRL_DLG,          ID_HEX_DISP,  ID_SEPARATOR,  ID_LINE_MONITOR, ID_DISP_STOP};
 // The two dialogs, line monitor mode and the display stop.
-constexpr int kCommModeBarCheckBoxes[] = {8, 9, 12, 13};
+constexpr int kCommModeBarCheckBoxes[] = {ID_SEND_DLG, ID_CTRL_DLG, ID_LINE_MONITOR, ID_DISP_STOP};
 
 } // namespace
 
@@ -102,15 +100,13 @@ std::span<const MenuResource> MainMenus() {
 }
 
 const ToolBarResource& MainToolBarResource() {
-    static const ToolBarResource bar{
-        u8" Main Tool Bar", IDR_MAINFRAME, kMainToolBarLayout, -1, -1, {}};
+    static const ToolBarResource bar{u8" Main Tool Bar", IDR_MAINFRAME, kMainToolBarLayout, {}};
     return bar;
 }
 
 const ToolBarResource& CommModeBarResource() {
-    // The four display modes are one group.
-    static const ToolBarResource bar{
-        u8" Com Mode Bar ", IDR_COMMMODE_BAR, kCommModeBarLayout, 0, 3, kCommModeBarCheckBoxes};
+    static const ToolBarResource bar{u8" Com Mode Bar ", IDR_COMMMODE_BAR, kCommModeBarLayout,
+                                     kCommModeBarCheckBoxes};
     return bar;
 }
 

@@ -6,7 +6,10 @@
 //
 // In the menu and bar layouts the id ID_SEPARATOR stands for a separator (a
 // gap on a bar); positions on a bar count the separators, as the bar's
-// resource did.
+// resource did. ID_DISP_FORM_BUTTONS in a bar layout stands for the buttons of
+// the display forms, one per form in the order of their table
+// (receive/DisplayForm.h), which act as radio buttons; the frame puts them
+// there and adds their commands to those below.
 
 #include <QKeySequence>
 #include <QList>
@@ -16,10 +19,11 @@
 namespace ruvo {
 
 constexpr int ID_SEPARATOR = 0;
+constexpr int ID_DISP_FORM_BUTTONS = -1;
 
-// Every command of the menus, bars and accelerators.
+// Every command of the menus, bars and accelerators but the display forms'.
 std::span<const int> FrameCommandIds();
-// Commands whose items carry a check mark.
+// Commands whose items carry a check mark (the display forms' do too).
 std::span<const int> CheckableCommandIds();
 
 struct AcceleratorResource {
@@ -39,10 +43,7 @@ struct ToolBarResource {
     const char8_t* caption;
     int imageResource; // IDR_MAINFRAME or IDR_COMMMODE_BAR (ToolBarImages.h)
     std::span<const int> layout;
-    // Positions first..last act as radio buttons (none when first < 0).
-    int checkGroupFirst;
-    int checkGroupLast;
-    // Positions whose buttons stay pressed until pressed again.
+    // Commands whose buttons stay pressed until pressed again.
     std::span<const int> checkBoxes;
 };
 const ToolBarResource& MainToolBarResource();

@@ -1,6 +1,7 @@
 #include "resources/ToolBarImages.h"
 
 #include "resources/CommandIds.h"
+#include "resources/ToolBarLabel.h"
 
 #include <QFont>
 #include <QPainter>
@@ -38,17 +39,21 @@ void Page(QPainter& p, QRectF r) {
     p.drawRect(r);
 }
 
-void Label(QPainter& p, QRectF r, const QString& text, QColor fill, QColor ink = kPaper) {
-    p.setPen(QPen(fill.darker(140), 1.0));
-    p.setBrush(fill);
+void Label(QPainter& p, const ToolBarLabel& label) {
+    const QRectF r(1, 1.5, 23, 12);
+    const QColor plate = QColor::fromRgb(label.plate);
+    p.setPen(QPen(plate.darker(140), 1.0));
+    p.setBrush(plate);
     p.drawRoundedRect(r, 2, 2);
     QFont font;
     font.setPixelSize(9);
     font.setBold(true);
     p.setFont(font);
-    p.setPen(ink);
-    p.drawText(r, Qt::AlignCenter, text);
+    p.setPen(QColor::fromRgb(label.ink));
+    p.drawText(r, Qt::AlignCenter, QString::fromLatin1(label.text));
 }
+
+constexpr ToolBarLabel kHexDispImage{"0x", 0xFAEB96, 0x3C2800};
 
 void Arrow(QPainter& p, QPointF from, QPointF to, QColor color) {
     p.setPen(QPen(color, 1.4, Qt::SolidLine, Qt::RoundCap));
@@ -224,14 +229,6 @@ Painter PainterOf(int commandId) {
         return PaintPreview;
     case ID_APP_ABOUT:
         return PaintAbout;
-    case ID_DISP_HEX:
-        return [](QPainter& p) { Label(p, QRectF(1, 1.5, 23, 12), "HEX", QColor(45, 90, 165)); };
-    case ID_DISP_CHAR:
-        return [](QPainter& p) { Label(p, QRectF(1, 1.5, 23, 12), "Chr", QColor(40, 130, 70)); };
-    case ID_DISP_TEXT:
-        return [](QPainter& p) { Label(p, QRectF(1, 1.5, 23, 12), "Txt", QColor(170, 100, 30)); };
-    case ID_DISP_TEXT2:
-        return [](QPainter& p) { Label(p, QRectF(1, 1.5, 23, 12), "Tx2", QColor(130, 50, 130)); };
     case ID_MAIN_CLEAR:
         return [](QPainter& p) { Panes(p, true); };
     case ID_SUB_CLEAR:
@@ -241,9 +238,7 @@ Painter PainterOf(int commandId) {
     case ID_CTRL_DLG:
         return PaintCtrlDlg;
     case ID_HEX_DISP:
-        return [](QPainter& p) {
-            Label(p, QRectF(1, 1.5, 23, 12), "0x", QColor(250, 235, 150), QColor(60, 40, 0));
-        };
+        return [](QPainter& p) { Label(p, kHexDispImage); };
     case ID_LINE_MONITOR:
         return PaintLineMonitor;
     case ID_DISP_STOP:
@@ -253,38 +248,21 @@ Painter PainterOf(int commandId) {
     }
 }
 
-bool OnCommModeBar(int commandId) {
-    switch (commandId) {
-    case ID_DISP_HEX:
-    case ID_DISP_CHAR:
-    case ID_DISP_TEXT:
-    case ID_DISP_TEXT2:
-    case ID_MAIN_CLEAR:
-    case ID_SUB_CLEAR:
-    case ID_SEND_DLG:
-    case ID_CTRL_DLG:
-    case ID_HEX_DISP:
-    case ID_LINE_MONITOR:
-    case ID_DISP_STOP:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 QSize ToolBarImageSize(int toolBarResource) {
     return toolBarResource == IDR_COMMMODE_BAR ? QSize(25, 15) : QSize(21, 15);
 }
 
-QIcon ToolBarIcon(int commandId) {
+QIcon ToolBarIcon(int commandId, QSize size) {
     const Painter paint = PainterOf(commandId);
     if (!paint)
         return {};
-    const QSize size =
-        ToolBarImageSize(OnCommModeBar(commandId) ? IDR_COMMMODE_BAR : IDR_MAINFRAME);
     return QIcon(Draw(size, paint));
+}
+
+QIcon ToolBarLabelIcon(const ToolBarLabel& label, QSize size) {
+    return QIcon(Draw(size, [&label](QPainter& p) { Label(p, label); }));
 }
 
 } // namespace ruvo

@@ -268,7 +268,7 @@ void CTxComView::AppendCodeText(const BYTE* p) {
 // ---- HEX display ----
 
 bool CTxComView::CanHexDisp() const {
-    if (!IsLineMonitor() || !HexDispServesMode(ShownDispMode(GetMainChannel().GetDispMode())))
+    if (!IsLineMonitor() || !HexDispServesMode(GetMainChannel().GetDispMode()))
         return false;
     int start = 0;
     int end = 0;

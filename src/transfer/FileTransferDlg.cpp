@@ -6,6 +6,7 @@
 #include "base/MessageBoxService.h"
 #include "port/ComPort.h"
 #include "receive/CommChannel.h"
+#include "resources/Utf8Text.h"
 #include "transfer/TransferMessages.h"
 #include "ui/ModalUi.h"
 
@@ -27,10 +28,6 @@
 namespace ruvo {
 
 namespace {
-
-QString U(const char8_t* utf8) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
-}
 
 QPushButton* Button(const QString& text, QWidget* parent) {
     auto* button = new QPushButton(text, parent);

@@ -15,6 +15,7 @@
 #include "port/PortMap.h"
 #include "receive/CommChannel.h"
 #include "receive/DispMode.h"
+#include "resources/Utf8Text.h"
 #include "send/SendQueue.h"
 #include "ui/QtThreadWaiter.h"
 
@@ -32,10 +33,6 @@ using ruvo::test::PaneState;
 using ruvo::test::RecordingSink;
 
 namespace {
-
-QString U(const char8_t* utf8) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
-}
 
 constexpr int kDeadlineMs = 20000;
 

@@ -9,6 +9,7 @@
 #include "port/PortMap.h"
 #include "receive/CommChannel.h"
 #include "resources/CommandIds.h"
+#include "resources/Utf8Text.h"
 #include "send/CtrlCodeDlg.h"
 #include "send/SendDlg.h"
 #include "transfer/FileTransferDlg.h"
@@ -98,8 +99,7 @@ private slots:
         Trigger();
         m_modal->SetDialogRunner({});
         QCOMPARE(m_modal->DialogCount(), 1);
-        QCOMPARE(m_modal->Asked().last(),
-                 QString::fromUtf8(reinterpret_cast<const char*>(u8"ファイル転送")));
+        QCOMPARE(m_modal->Asked().last(), U(u8"ファイル転送"));
         QVERIFY(idleOnOpen);
         QVERIFY(!m_frame->SendDlg()->isVisible());
         QVERIFY(!m_frame->CtrlDlg()->isVisible());

@@ -13,6 +13,7 @@
 #include "receive/CommChannel.h"
 #include "receive/RxComView.h"
 #include "resources/CommandIds.h"
+#include "resources/Utf8Text.h"
 #include "send/CtrlCodeDlg.h"
 #include "send/SendDlg.h"
 #include "send/TxComView.h"
@@ -35,10 +36,6 @@
 using namespace ruvo;
 
 namespace {
-
-QString U(const char8_t* utf8) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
-}
 
 constexpr int kSep = 0;
 

@@ -14,6 +14,7 @@
 #include "receive/CommChannel.h"
 #include "receive/ModemStatusThread.h"
 #include "resources/CommandIds.h"
+#include "resources/Utf8Text.h"
 #include "ui/ColorStatic.h"
 #include "ui/QtThreadWaiter.h"
 
@@ -141,8 +142,7 @@ private slots:
         for (const auto& expected : lamps) {
             CColorStatic* lamp = Bar()->Lamp(expected.lamp);
             QCOMPARE(lamp->text(), QString::fromLatin1(expected.caption));
-            QCOMPARE(lamp->statusTip(),
-                     QString::fromUtf8(reinterpret_cast<const char*>(expected.prompt)));
+            QCOMPARE(lamp->statusTip(), U(expected.prompt));
             QCOMPARE(lamp->TextColor(), CSignalStatusBar::OffText());
             QCOMPARE(lamp->BackColor(), CSignalStatusBar::OffBack());
             // While the pointer rests on the lamp, its prompt is in the status bar.

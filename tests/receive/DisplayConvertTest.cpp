@@ -2,6 +2,7 @@
 
 #include "base/Cp932.h"
 #include "receive/DispMode.h"
+#include "receive/DisplayForm.h"
 
 #include <gtest/gtest.h>
 
@@ -243,6 +244,63 @@ TEST(DisplayConvert, UnknownModeGivesNothing) {
     EXPECT_EQ(CellWidthsOf(4), nullptr);
     EXPECT_TRUE(ConvertBlock(DISP_HEX, std::string_view("\x7f", 1), out));
     EXPECT_EQ(out, "x7f ");
+}
+
+// Each row's converter builds exactly the row's cells in order after what the
+// output held, its length function measures that without building it, and the
+// widths it claims hold for every byte; so a row whose parts disagree fails
+// here, whatever its cells are. Blocks of text exercise the length functions'
+// fast paths, long ones the converters' chunks.
+TEST(DisplayForm, EachRowsConverterLengthAndCellsAgree) {
+    std::mt19937 rng(4711);
+    std::vector<std::vector<std::uint8_t>> blocks;
+    for (std::size_t size : {0u, 1u, 8u, 4097u, 9000u}) {
+        std::vector<std::uint8_t> random(size);
+        std::vector<std::uint8_t> text(size);
+        for (std::size_t i = 0; i < size; ++i) {
+            random[i] = static_cast<std::uint8_t>(rng() & 0xFF);
+            text[i] = static_cast<std::uint8_t>(rng() % 61 == 0 ? '\n' : 0x20 + rng() % 95);
+        }
+        blocks.push_back(random);
+        blocks.push_back(text);
+    }
+    for (const DisplayForm& form : DisplayForms()) {
+        SCOPED_TRACE(testing::Message() << "mode " << form.mode);
+        for (const auto& block : blocks) {
+            std::string want = "head";
+            for (std::uint8_t b : block) {
+                want += form.cells->Cell(b);
+            }
+            std::string out = "head";
+            form.convert(block.data(), block.size(), out);
+            ASSERT_EQ(out, want) << "size " << block.size();
+            ASSERT_EQ(form.length(block.data(), block.size()), want.size() - 4)
+                << "size " << block.size();
+        }
+        for (int b = 0; b < 256; ++b) {
+            const std::size_t width = form.cells->Cell(static_cast<BYTE>(b)).size();
+            EXPECT_GT(width, 0u);
+            EXPECT_LE(width, form.cells->maxWidth);
+            if (form.CellWidth() != 0) {
+                EXPECT_EQ(width, form.CellWidth()) << "byte " << b;
+            }
+        }
+        // The HEX display turns positions into bytes by the cell width.
+        EXPECT_TRUE(!form.hexDisp || form.CellWidth() != 0);
+    }
+}
+
+TEST(DisplayForm, RowsStandAtTheirModesAndAnUnknownModeShowsAsText) {
+    const std::size_t count = DisplayForms().size();
+    for (std::size_t mode = 0; mode < count; ++mode) {
+        ASSERT_NE(FindDisplayForm(static_cast<WORD>(mode)), nullptr);
+        EXPECT_EQ(FindDisplayForm(static_cast<WORD>(mode))->mode, mode);
+        EXPECT_EQ(ShownDispMode(static_cast<WORD>(mode)), mode);
+    }
+    for (WORD unknown : {static_cast<WORD>(count), WORD(0xFFFF)}) {
+        EXPECT_EQ(FindDisplayForm(unknown), nullptr);
+        EXPECT_EQ(ShownDispMode(unknown), DISP_TEXT);
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "port/ComPort.h"
 #include "port/PortMap.h"
 #include "receive/CommChannel.h"
+#include "resources/Utf8Text.h"
 #include "transfer/FileTransferDlg.h"
 #include "transfer/TransferMessages.h"
 #include "ui/QtThreadWaiter.h"
@@ -32,10 +33,6 @@ namespace {
 constexpr WORD kMainPort = 3;
 constexpr WORD kPeerPort = 4;
 constexpr int kDeadlineMs = 60000;
-
-QString Q(const char8_t* utf8) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
-}
 
 } // namespace
 
@@ -134,12 +131,12 @@ private slots:
     void openingStopsTheReceiveThreadAndShowsTheIdleReceiveSide() {
         QVERIFY(CommThreadRuns());
         Open();
-        QCOMPARE(m_dlg->windowTitle(), Q(u8"ファイル転送"));
+        QCOMPARE(m_dlg->windowTitle(), U(u8"ファイル転送"));
         QCOMPARE(GetMainChannel().GetRun(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!GetMainChannel().m_pCommThread.IsRunning(), kDeadlineMs);
         QVERIFY(m_dlg->ReceiveRadio()->isChecked());
-        QCOMPARE(m_dlg->ReceiveRadio()->text(), Q(u8"受信"));
-        QCOMPARE(m_dlg->SendRadio()->text(), Q(u8"送信"));
+        QCOMPARE(m_dlg->ReceiveRadio()->text(), U(u8"受信"));
+        QCOMPARE(m_dlg->SendRadio()->text(), U(u8"送信"));
         QVERIFY(Idle());
         QVERIFY(ReceiveSideEnabled());
         QCOMPARE(m_dlg->Progress()->minimum(), 0);
@@ -162,7 +159,7 @@ private slots:
         QCOMPARE(m_dlg->RecvFolderEdit()->text(), QStringLiteral("/some/folder"));
         QTest::mouseClick(m_dlg->FolderBrowse(), Qt::LeftButton); // cancelled
         QVERIFY(m_dlg->RecvFolderEdit()->text().isEmpty());
-        QCOMPARE(m_modal->Asked().last(), Q(u8"フォルダを選択して下さい。"));
+        QCOMPARE(m_modal->Asked().last(), U(u8"フォルダを選択して下さい。"));
 
         ChooseSend("/some/file.bin");
         QCOMPARE(m_dlg->SendFileEdit()->text(), QStringLiteral("/some/file.bin"));
