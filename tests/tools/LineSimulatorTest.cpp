@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -63,6 +65,16 @@ private:
     int m_fd = -1;
 };
 
+// The count of carried bytes grows just after the bytes reach the far end, so
+// a reader that has them all may still see the count a little behind.
+bool CarriedReaches(const CLineSimulator& simulator, int direction, std::uint64_t bytes) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (simulator.Carried(direction) < bytes && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    return simulator.Carried(direction) == bytes;
+}
+
 std::string Pattern(std::size_t n) {
     std::string s(n, '\0');
     for (std::size_t i = 0; i < n; ++i) {
@@ -87,8 +99,8 @@ TEST(LineSimulator, CarriesBytesInOrderBothWaysPacedOrNot) {
         ASSERT_TRUE(b.Write(back));
         EXPECT_TRUE(b.Read(there.size()) == there);
         EXPECT_TRUE(a.Read(back.size()) == back);
-        EXPECT_EQ(simulator.Carried(0), there.size());
-        EXPECT_EQ(simulator.Carried(1), back.size());
+        EXPECT_TRUE(CarriedReaches(simulator, 0, there.size())) << simulator.Carried(0);
+        EXPECT_TRUE(CarriedReaches(simulator, 1, back.size())) << simulator.Carried(1);
     }
 }
 
