@@ -5,6 +5,8 @@
 // after it has unsubscribed.
 
 #include "base/WorkerThread.h"
+#include "Eventually.h"
+
 #include "base/ThreadCompletion.h"
 #include "base/ThreadWaiter.h"
 
@@ -22,6 +24,7 @@ namespace ruvo {
 namespace {
 
 using namespace std::chrono_literals;
+using test::Eventually;
 
 // A body that runs until Release(), reporting that it has started.
 class HeldBody {
@@ -44,19 +47,6 @@ private:
     std::shared_future<void> m_release = m_releasePromise.get_future().share();
     std::atomic<bool> m_ended{false};
 };
-
-// Polls a condition that another thread makes true; false only after a
-// deadline no working run comes near.
-bool Eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 // A waiter installed for the life of the object; counts the waits it serves
 // and runs `serve` once, in the first wait for a worker that has not ended,

@@ -3,12 +3,12 @@
 // both ends, and the program prints its two devices and carries bytes.
 
 #include "LineSimulator.h"
+#include "Eventually.h"
 #include "PtyPair.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -17,7 +17,6 @@
 #include <string>
 #include <sys/wait.h>
 #include <termios.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -65,16 +64,6 @@ private:
     int m_fd = -1;
 };
 
-// The count of carried bytes grows just after the bytes reach the far end, so
-// a reader that has them all may still see the count a little behind.
-bool CarriedReaches(const CLineSimulator& simulator, int direction, std::uint64_t bytes) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (simulator.Carried(direction) < bytes && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(1ms);
-    }
-    return simulator.Carried(direction) == bytes;
-}
-
 std::string Pattern(std::size_t n) {
     std::string s(n, '\0');
     for (std::size_t i = 0; i < n; ++i) {
@@ -99,8 +88,12 @@ TEST(LineSimulator, CarriesBytesInOrderBothWaysPacedOrNot) {
         ASSERT_TRUE(b.Write(back));
         EXPECT_TRUE(b.Read(there.size()) == there);
         EXPECT_TRUE(a.Read(back.size()) == back);
-        EXPECT_TRUE(CarriedReaches(simulator, 0, there.size())) << simulator.Carried(0);
-        EXPECT_TRUE(CarriedReaches(simulator, 1, back.size())) << simulator.Carried(1);
+        // The count grows just after the bytes reach the far end, so a reader
+        // that has them all may still see it a little behind.
+        EXPECT_TRUE(test::Eventually([&] { return simulator.Carried(0) == there.size(); }))
+            << simulator.Carried(0);
+        EXPECT_TRUE(test::Eventually([&] { return simulator.Carried(1) == back.size(); }))
+            << simulator.Carried(1);
     }
 }
 
