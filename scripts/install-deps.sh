@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config clang-format dpkg-dev file
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
     libpulse-dev libtelnet-dev libudev-dev libx11-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev
     fonts-ipafont-gothic xdg-utils
     xvfb xauth x11-utils imagemagick socat ser2net libxcb-damage0-dev
 )

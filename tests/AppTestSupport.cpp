@@ -2,25 +2,73 @@
 
 #include "MessageRecorder.h"
 
+#include "app/RuvoApp.h"
 #include "app/RuvoDoc.h"
 #include "base/Cp932.h"
+#include "frame/MainFrame.h"
 #include "port/ComPort.h"
 #include "port/PortConfigDialog.h"
 #include "port/PortMap.h"
 #include "receive/CommChannel.h"
 #include "receive/DispMode.h"
+#include "ui/QtThreadWaiter.h"
 
-#include <QDir>
 #include <QFile>
 
 namespace ruvo::test {
 
-TempCurrentDir::TempCurrentDir() : m_old(QDir::currentPath()) {
-    QDir::setCurrent(m_dir.path());
+AppTestSupport::AppTestSupport() : m_waiter(std::make_unique<QtThreadWaiter>()) {}
+
+AppTestSupport::~AppTestSupport() = default;
+
+void AppTestSupport::SetUpProgram() {
+    ResetProgramState();
+    FreshDirectory();
+    m_messages = std::make_unique<MessageRecorder>();
+    m_beeps = std::make_unique<BeepRecorder>();
 }
 
-TempCurrentDir::~TempCurrentDir() {
-    QDir::setCurrent(m_old);
+void AppTestSupport::TearDownProgram() {
+    StopProgram();
+    m_beeps.reset();
+    m_messages.reset();
+    m_dir.reset();
+}
+
+void AppTestSupport::StopProgram() {
+    if (m_app && m_app->MainFrame() && m_app->MainFrame()->isVisible()) {
+        m_app->MainFrame()->close();
+    }
+    m_app.reset();
+    ResetProgramState();
+}
+
+void AppTestSupport::FreshDirectory() {
+    // The old one first, so that the new one restores the directory the
+    // test started from.
+    m_dir.reset();
+    m_dir = std::make_unique<TempCurrentDir>();
+}
+
+bool AppTestSupport::Start(const QStringList& args) {
+    m_app = std::make_unique<CRuvoApp>();
+    return m_app->InitInstance(args);
+}
+
+CMainFrame* AppTestSupport::Frame() const {
+    return m_app->MainFrame();
+}
+
+QString AppTestSupport::IniPath() const {
+    return m_dir->File(QStringLiteral("Ruvo.ini"));
+}
+
+bool AppTestSupport::WriteIni(const std::string& text) const {
+    return WriteFileBytes(IniPath(), text);
+}
+
+QStringList AppTestSupport::Messages() const {
+    return RecordedTexts(*m_messages);
 }
 
 void ResetProgramState() {

@@ -21,7 +21,6 @@
 #include "send/TxComView.h"
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
-#include "ui/QtThreadWaiter.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -30,8 +29,6 @@
 #include <QLabel>
 #include <QSplitter>
 #include <QtTest>
-
-#include <memory>
 
 using namespace ruvo;
 using namespace ruvo::test;
@@ -42,20 +39,10 @@ constexpr const char* kDefaultFile = test::kDefaultSettingsFile;
 
 } // namespace
 
-class AppStartupTest : public QObject {
+class AppStartupTest : public QObject, protected AppTestSupport {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TempCurrentDir> m_dir;
-    std::unique_ptr<MessageRecorder> m_messages;
-    std::unique_ptr<BeepRecorder> m_beeps;
-    std::unique_ptr<CRuvoApp> m_app;
-    std::unique_ptr<QtThreadWaiter> m_waiter;
-
-    bool Start(const QStringList& args = {QStringLiteral("ruvo")}) {
-        m_app = std::make_unique<CRuvoApp>();
-        return m_app->InitInstance(args);
-    }
     // Closes the main window as the operator does; the settings are saved.
     void Close() {
         QVERIFY(m_app && m_app->MainFrame());
@@ -63,9 +50,6 @@ private:
         QVERIFY(!m_app->MainFrame()->isVisible());
         m_app.reset();
     }
-    QString IniPath() const { return m_dir->File(QStringLiteral("Ruvo.ini")); }
-    void WriteIni(const std::string& text) { QVERIFY(WriteFileBytes(IniPath(), text)); }
-    QStringList Messages() const { return RecordedTexts(*m_messages); }
     IniFile SavedFile() const {
         IniFile file;
         file.Load(IniPath().toStdString());
@@ -73,26 +57,8 @@ private:
     }
 
 private slots:
-    void initTestCase() { m_waiter = std::make_unique<QtThreadWaiter>(); }
-    void cleanupTestCase() { m_waiter.reset(); }
-
-    void init() {
-        ResetProgramState();
-        m_dir = std::make_unique<TempCurrentDir>();
-        m_messages = std::make_unique<MessageRecorder>();
-        m_beeps = std::make_unique<BeepRecorder>();
-    }
-
-    void cleanup() {
-        if (m_app && m_app->MainFrame() && m_app->MainFrame()->isVisible()) {
-            m_app->MainFrame()->close();
-        }
-        m_app.reset();
-        m_beeps.reset();
-        m_messages.reset();
-        m_dir.reset();
-        ResetProgramState();
-    }
+    void init() { SetUpProgram(); }
+    void cleanup() { TearDownProgram(); }
 
     void noSettingsFileGivesDefaultsAndClosingWritesTheFile() {
         QVERIFY(Start());
@@ -120,7 +86,7 @@ private slots:
     }
 
     void closedMainPortIsSavedAsPortOne() {
-        WriteIni("[Com Settings]\nMainPort=7\nBaudRate=19200\n");
+        QVERIFY(WriteIni("[Com Settings]\nMainPort=7\nBaudRate=19200\n"));
         QVERIFY(Start());
         QVERIFY(!GetComPort(7).IsOpen()); // COM7 names no device here
         QCOMPARE(Messages(), QStringList{QStringLiteral("　COM  7  オープンエラー　！！　")});
@@ -136,10 +102,11 @@ private slots:
     void settingsFromTheFileAreAppliedAndSavedAgain() {
         PtyPair pty;
         QVERIFY(pty.Ok());
-        WriteIni("[Port Map]\nCOM3=" + pty.SlavePath() +
-                 "\n[Com Settings]\nMainPort=3\nSubPort=5\nBaudRate=19200\nParity=2\n"
-                 "ByteSize=7\nStopBits=2\n[Main Settings]\nScreen=1\nDispMode=0\n"
-                 "CrLf Add Flag=1\nCtrl Code Flag=0\nCr Send Flag=1\nCtrl Direct Send  Flag=1\n");
+        QVERIFY(WriteIni(
+            "[Port Map]\nCOM3=" + pty.SlavePath() +
+            "\n[Com Settings]\nMainPort=3\nSubPort=5\nBaudRate=19200\nParity=2\n"
+            "ByteSize=7\nStopBits=2\n[Main Settings]\nScreen=1\nDispMode=0\n"
+            "CrLf Add Flag=1\nCtrl Code Flag=0\nCr Send Flag=1\nCtrl Direct Send  Flag=1\n"));
         QVERIFY(Start());
         CMainFrame* frame = m_app->MainFrame();
         QCOMPARE(Messages(), QStringList());
@@ -218,7 +185,7 @@ private slots:
         QFETCH(QStringList, messages);
         QFETCH(int, mainPort);
         QFETCH(int, subPort);
-        WriteIni("[Com Settings]\n" + line.toStdString() + "\n");
+        QVERIFY(WriteIni("[Com Settings]\n" + line.toStdString() + "\n"));
         QVERIFY(Start());
         QCOMPARE(Messages(), messages);
         QCOMPARE(int(GetMainComNo()), mainPort);
@@ -243,7 +210,7 @@ private slots:
 
     // An unknown mode is shown as text and kept: the file gets it back.
     void unknownDisplayModeShowsTextAndIsSavedAsRead() {
-        WriteIni("[Main Settings]\nDispMode=9\n");
+        QVERIFY(WriteIni("[Main Settings]\nDispMode=9\n"));
         QVERIFY(Start());
         QCOMPARE(GetMainChannel().GetDispMode(), WORD(9));
         QCOMPARE(GetSubChannel().GetDispMode(), WORD(9));
@@ -269,7 +236,7 @@ private slots:
 
     void readOnlySettingsFileIsLeftAloneWithoutAWord() {
         const std::string text = "[Com Settings]\nBaudRate=19200\n";
-        WriteIni(text);
+        QVERIFY(WriteIni(text));
         QVERIFY(QFile::setPermissions(IniPath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
         QVERIFY(Start());
         m_app->MainFrame()->Commands().Execute(ID_SCREEN_SPLIT);
@@ -281,9 +248,9 @@ private slots:
     }
 
     void otherContentOfTheFileIsKept() {
-        WriteIni("; my notes\n[Port Map]\nCOM1=loop\n[Com Settings]\nBaudRate=38400\n"
-                 "Comment=" +
-                 Sjis(u8"受信テスト") + "\n[Somebody Else]\nkey=value\n");
+        QVERIFY(WriteIni("; my notes\n[Port Map]\nCOM1=loop\n[Com Settings]\nBaudRate=38400\n"
+                         "Comment=" +
+                         Sjis(u8"受信テスト") + "\n[Somebody Else]\nkey=value\n"));
         QVERIFY(Start());
         Close();
         const std::string text = ReadFileBytes(IniPath());
@@ -297,7 +264,7 @@ private slots:
     }
 
     void dialogsOpenAtTheLastCloseComeBack() {
-        WriteIni("[Main Settings]\nSend Dlg Disp Flag=1\n");
+        QVERIFY(WriteIni("[Main Settings]\nSend Dlg Disp Flag=1\n"));
         QVERIFY(Start());
         CMainFrame* frame = m_app->MainFrame();
         QTRY_VERIFY_WITH_TIMEOUT(frame->SendDlg() && frame->SendDlg()->isVisible(), 5000);
@@ -309,8 +276,8 @@ private slots:
     }
 
     void dialogsAreRefusedWhenTheMainPortDidNotOpen() {
-        WriteIni("[Com Settings]\nMainPort=6\n[Main Settings]\nSend Dlg Disp Flag=1\n"
-                 "Ctrl Dlg Disp Flag=1\n");
+        QVERIFY(WriteIni("[Com Settings]\nMainPort=6\n[Main Settings]\nSend Dlg Disp Flag=1\n"
+                         "Ctrl Dlg Disp Flag=1\n"));
         QVERIFY(Start());
         const QString refused = QStringLiteral("このポートは有効ではありません　！！  ");
         QTRY_COMPARE_WITH_TIMEOUT(

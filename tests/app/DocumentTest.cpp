@@ -17,7 +17,6 @@
 #include "resources/CommandIds.h"
 #include "send/TxComView.h"
 #include "settings/IniFile.h"
-#include "ui/QtThreadWaiter.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -85,20 +84,14 @@ private:
 
 } // namespace
 
-class DocumentTest : public QObject {
+class DocumentTest : public QObject, protected AppTestSupport {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QtThreadWaiter> m_waiter;
-    std::unique_ptr<TempCurrentDir> m_dir;
-    std::unique_ptr<MessageRecorder> m_messages;
     // Every chooser answers "cancelled" and every dialog is closed unless a
     // test says otherwise: a test that gets there by mistake saves nothing.
     std::unique_ptr<ModalRecorder> m_modal;
-    std::unique_ptr<BeepRecorder> m_beeps;
-    std::unique_ptr<CRuvoApp> m_app;
 
-    CMainFrame* Frame() const { return m_app->MainFrame(); }
     CRuvoDoc* Doc() const { return m_app->Document(); }
     CTxComView* Tx() const { return Frame()->TxView(); }
     CRxComView* Rx() const { return Frame()->RxView(); }
@@ -106,8 +99,7 @@ private:
     void ActivateRx() { Frame()->Commands().SetActiveView(Rx()); }
     QString FilePath(const char* name) const { return m_dir->File(QString::fromUtf8(name)); }
     bool Start(const QStringList& args = {QStringLiteral("ruvo")}) {
-        m_app = std::make_unique<CRuvoApp>();
-        const bool started = m_app->InitInstance(args);
+        const bool started = AppTestSupport::Start(args);
         Doc()->SetHooks(TestHooks());
         return started;
     }
@@ -120,30 +112,17 @@ private:
     }
 
 private slots:
-    void initTestCase() { m_waiter = std::make_unique<QtThreadWaiter>(); }
-    void cleanupTestCase() { m_waiter.reset(); }
-
     void init() {
-        ResetProgramState();
-        m_dir = std::make_unique<TempCurrentDir>();
-        m_messages = std::make_unique<MessageRecorder>();
+        SetUpProgram();
         m_modal = std::make_unique<ModalRecorder>();
         // "Save changes?" is answered "No" unless a test says otherwise.
         m_messages->SetNextAnswer(MsgResult::No);
-        m_beeps = std::make_unique<BeepRecorder>();
         QVERIFY(Start());
     }
 
     void cleanup() {
-        if (m_app && m_app->MainFrame()) {
-            m_app->MainFrame()->close();
-        }
-        m_app.reset();
-        m_beeps.reset();
+        TearDownProgram();
         m_modal.reset();
-        m_messages.reset();
-        m_dir.reset();
-        ResetProgramState();
     }
 
     void openReadsIntoTheActiveViewOnly() {
@@ -247,9 +226,7 @@ private slots:
     }
 
     void startedWithAFileTheFirstNewClearsNothing() {
-        Frame()->close();
-        m_app.reset();
-        ResetProgramState();
+        StopProgram();
         QVERIFY(WriteFileBytes(FilePath("start.txt"), "from file"));
         QVERIFY(Start({QStringLiteral("ruvo"), FilePath("start.txt")}));
         m_app->OnFileNew();
@@ -280,7 +257,7 @@ private slots:
         Frame()->close();
         m_app.reset();
         IniFile saved;
-        saved.Load(m_dir->File(QStringLiteral("Ruvo.ini")).toStdString());
+        saved.Load(IniPath().toStdString());
         QCOMPARE(QString::fromStdString(*saved.GetString("Recent File List", "File1")),
                  expected.front());
         QVERIFY(saved.HasKey("Main Settings", "Ctrl Direct Send  Flag"));
@@ -466,9 +443,6 @@ private slots:
         QVERIFY(ReadFileBytes(FilePath("cmd.pdf")).rfind("%PDF", 0) == 0);
         QCOMPARE(m_modal->DialogCount(), 2);
     }
-
-private:
-    QStringList Messages() const { return RecordedTexts(*m_messages); }
 };
 
 QTEST_MAIN(DocumentTest)

@@ -21,7 +21,6 @@
 #include "send/CtrlCodeDlg.h"
 #include "send/SendDlg.h"
 #include "send/TxComView.h"
-#include "ui/QtThreadWaiter.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -97,19 +96,12 @@ private:
 
 } // namespace
 
-class FrameFeedbackTest : public QObject {
+class FrameFeedbackTest : public QObject, protected AppTestSupport {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QtThreadWaiter> m_waiter;
-    std::unique_ptr<TempCurrentDir> m_dir;
-    std::unique_ptr<MessageRecorder> m_messages;
-    std::unique_ptr<BeepRecorder> m_beeps;
-    std::unique_ptr<CRuvoApp> m_app;
     std::unique_ptr<PtyPair> m_pty3;
-    std::unique_ptr<TempCurrentDir> m_startDir;
 
-    CMainFrame* Frame() const { return m_app->MainFrame(); }
     FrameStatusBar* Bar() const { return Frame()->StatusBar(); }
     QComboBox* MainCombo() const { return Frame()->MainPortCombo(); }
     // The operator picks entry index of the main port selector.
@@ -127,45 +119,28 @@ private:
             Frame()->MainToolBar()->widgetForAction(Frame()->CommandAction(id)));
     }
 
-private slots:
-    void initTestCase() { m_waiter = std::make_unique<QtThreadWaiter>(); }
-    void cleanupTestCase() { m_waiter.reset(); }
-
-    // Starts the program in a fresh folder with the settings file given.
+    // Starts the program again in a fresh folder with the settings file given.
     void StartWith(const std::string& ini) {
-        m_app.reset();
-        ResetProgramState();
-        m_startDir = std::make_unique<TempCurrentDir>();
-        QVERIFY(WriteFileBytes(m_startDir->File(QStringLiteral("Ruvo.ini")), ini));
-        m_app = std::make_unique<CRuvoApp>();
-        QVERIFY(m_app->InitInstance({QStringLiteral("ruvo")}));
+        StopProgram();
+        FreshDirectory();
+        QVERIFY(WriteIni(ini));
+        QVERIFY(Start());
     }
 
+private slots:
     void init() {
-        ResetProgramState();
-        m_dir = std::make_unique<TempCurrentDir>();
-        m_messages = std::make_unique<MessageRecorder>();
-        m_beeps = std::make_unique<BeepRecorder>();
+        SetUpProgram();
         m_pty3 = std::make_unique<PtyPair>();
         QVERIFY(m_pty3->Ok());
-        m_app = std::make_unique<CRuvoApp>();
-        QVERIFY(m_app->InitInstance({QStringLiteral("ruvo")}));
+        QVERIFY(Start());
         // After the settings step: COM1 is loop, COM3 the pseudo-terminal.
         GetPortMap().SetEntry(3, m_pty3->SlavePath());
         QVERIFY(QTest::qWaitForWindowExposed(Frame()));
     }
 
     void cleanup() {
-        if (m_app && m_app->MainFrame()) {
-            m_app->MainFrame()->close();
-        }
-        m_app.reset();
-        m_startDir.reset();
+        TearDownProgram();
         m_pty3.reset();
-        m_beeps.reset();
-        m_messages.reset();
-        m_dir.reset();
-        ResetProgramState();
     }
 
     void promptOfTheSelectorFollowsAPickAtOnce() {

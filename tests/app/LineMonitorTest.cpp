@@ -20,7 +20,6 @@
 #include "resources/CommandIds.h"
 #include "send/SendDlg.h"
 #include "send/TxComView.h"
-#include "ui/QtThreadWaiter.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -53,17 +52,12 @@ std::string AllBytes() {
 
 } // namespace
 
-class LineMonitorTest : public QObject {
+class LineMonitorTest : public QObject, protected AppTestSupport {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QtThreadWaiter> m_waiter;
-    std::unique_ptr<TempCurrentDir> m_dir;
-    std::unique_ptr<MessageRecorder> m_messages;
-    std::unique_ptr<BeepRecorder> m_beeps;
     std::unique_ptr<PtyPair> m_main; // COM3
     std::unique_ptr<PtyPair> m_sub;  // COM4
-    std::unique_ptr<CRuvoApp> m_app;
 
     // Starts the program with COM3 and COM4 mapped and the port numbers given.
     bool Start(int mainPort = 3, int subPort = 4) {
@@ -71,13 +65,8 @@ private:
                                 "\nCOM4=" + m_sub->SlavePath() +
                                 "\n[Com Settings]\nMainPort=" + std::to_string(mainPort) +
                                 "\nSubPort=" + std::to_string(subPort) + "\n";
-        if (!WriteFileBytes(m_dir->File(QStringLiteral("Ruvo.ini")), ini)) {
-            return false;
-        }
-        m_app = std::make_unique<CRuvoApp>();
-        return m_app->InitInstance({QStringLiteral("ruvo")});
+        return WriteIni(ini) && AppTestSupport::Start();
     }
-    CMainFrame* Frame() const { return m_app->MainFrame(); }
     QAction* Action(int id) const { return Frame()->CommandAction(id); }
     // A click on a button of the communication mode bar.
     void Click(int id) {
@@ -90,7 +79,6 @@ private:
         Click(ID_LINE_MONITOR);
         m_messages->SetNextAnswer(MsgResult::Ok);
     }
-    QStringList Messages() const { return RecordedTexts(*m_messages); }
     bool MainToolBarShown() const { return !Frame()->MainToolBar()->isHidden(); }
     bool SignalBarShown() const { return !Frame()->SignalBarHost()->isHidden(); }
     std::string TxText() const { return Frame()->TxView()->GetWindowText(); }
@@ -106,30 +94,17 @@ private:
     }
 
 private slots:
-    void initTestCase() { m_waiter = std::make_unique<QtThreadWaiter>(); }
-    void cleanupTestCase() { m_waiter.reset(); }
-
     void init() {
-        ResetProgramState();
-        m_dir = std::make_unique<TempCurrentDir>();
-        m_messages = std::make_unique<MessageRecorder>();
-        m_beeps = std::make_unique<BeepRecorder>();
+        SetUpProgram();
         m_main = std::make_unique<PtyPair>();
         m_sub = std::make_unique<PtyPair>();
         QVERIFY(m_main->Ok() && m_sub->Ok());
     }
 
     void cleanup() {
-        if (m_app && Frame() && Frame()->isVisible()) {
-            Frame()->close();
-        }
-        m_app.reset();
-        ResetProgramState();
+        TearDownProgram();
         m_main.reset();
         m_sub.reset();
-        m_beeps.reset();
-        m_messages.reset();
-        m_dir.reset();
     }
 
     void cancelOnTheEnteringQuestionChangesNothing() {

@@ -2,6 +2,7 @@
 // plays the devices), the real port table, recording display sinks.
 
 #include "receive/CommThread.h"
+#include "Eventually.h"
 #include "MessageRecorder.h"
 #include "PtyPair.h"
 #include "RecordingSink.h"
@@ -30,6 +31,7 @@ namespace ruvo {
 namespace {
 
 using namespace std::chrono_literals;
+using test::Eventually;
 using test::PaneState;
 using test::PtyPair;
 using test::RecordingSink;
@@ -406,17 +408,6 @@ public:
 private:
     int m_fd;
 };
-
-template <class Condition> bool Eventually(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 TEST_F(CommThreadTest, StopEndsAForwardingWriteThatTheOtherDeviceHoldsUp) {
     // The test's descriptor is opened before the port takes the line for itself.

@@ -3,6 +3,7 @@
 // both ends, and the program prints its two devices and carries bytes.
 
 #include "LineSimulator.h"
+#include "Eventually.h"
 #include "PtyPair.h"
 
 #include <gtest/gtest.h>
@@ -87,8 +88,12 @@ TEST(LineSimulator, CarriesBytesInOrderBothWaysPacedOrNot) {
         ASSERT_TRUE(b.Write(back));
         EXPECT_TRUE(b.Read(there.size()) == there);
         EXPECT_TRUE(a.Read(back.size()) == back);
-        EXPECT_EQ(simulator.Carried(0), there.size());
-        EXPECT_EQ(simulator.Carried(1), back.size());
+        // The count grows just after the bytes reach the far end, so a reader
+        // that has them all may still see it a little behind.
+        EXPECT_TRUE(test::Eventually([&] { return simulator.Carried(0) == there.size(); }))
+            << simulator.Carried(0);
+        EXPECT_TRUE(test::Eventually([&] { return simulator.Carried(1) == back.size(); }))
+            << simulator.Carried(1);
     }
 }
 
