@@ -1,9 +1,9 @@
-#include "ui/EditView.h"
+#include "edit/EditView.h"
 
-#include "ui/CaretBlinkTimeout.h"
+#include "edit/CaretBlinkTimeout.h"
+#include "edit/WidgetEdit.h"
 #include "ui/Cp932Codec.h"
 #include "ui/PaneFont.h"
-#include "ui/WidgetEdit.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>

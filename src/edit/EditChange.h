@@ -17,7 +17,7 @@
 // never pairs with the first byte of the next, except that a CR and a
 // following LF always form one break. UI thread only (the decoder is Qt's).
 
-#include "ui/ByteCharMap.h"
+#include "edit/ByteCharMap.h"
 
 #include <QString>
 

@@ -6,9 +6,9 @@
 // pixels and scroll bar, and whatever needs the widget (reading lines, a
 // click, the scroll bar, a resize) must find the document up to date.
 
-#include "ui/FollowTail.h"
+#include "edit/FollowTail.h"
 #include "StreamLines.h"
-#include "ui/EditView.h"
+#include "edit/EditView.h"
 #include "ui/PaneFont.h"
 
 #include <QApplication>

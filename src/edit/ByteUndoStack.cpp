@@ -1,4 +1,4 @@
-#include "ui/ByteUndoStack.h"
+#include "edit/ByteUndoStack.h"
 
 #include <utility>
 

@@ -5,7 +5,7 @@
 // too wide (a format change reports the whole text); they are trimmed to the
 // characters that really differ. UI thread only.
 
-#include "ui/ByteCharMap.h"
+#include "edit/ByteCharMap.h"
 
 #include <QString>
 

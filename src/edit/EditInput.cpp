@@ -1,4 +1,4 @@
-#include "ui/EditInput.h"
+#include "edit/EditInput.h"
 
 #include "base/Cp932.h"
 #include "ui/Cp932Codec.h"

@@ -2,7 +2,7 @@
 // flash time reads 0) and blinks again at the next key or click, in an edit
 // view and in a line edit alike; the typed key still arrives.
 
-#include "ui/CaretBlinkTimeout.h"
+#include "edit/CaretBlinkTimeout.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>

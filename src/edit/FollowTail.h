@@ -23,7 +23,7 @@
 // line is laid out once however often it is drawn. UI thread only; nothing
 // here fails.
 
-#include "ui/ByteCharMap.h"
+#include "edit/ByteCharMap.h"
 
 #include <QFont>
 #include <QGlyphRun>

@@ -2,7 +2,7 @@
 // widget character covers, soft breaks that cover none, and how replacements
 // (appends, trims at the front, edits inside) move the characters after them.
 
-#include "ui/ByteCharMap.h"
+#include "edit/ByteCharMap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The byte-level undo history on its own: which steps merge as an edit
 // control's typing does, and how undo and redo hand the steps back.
 
-#include "ui/ByteUndoStack.h"
+#include "edit/ByteUndoStack.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/SoftWrapper.h"
+#include "edit/SoftWrapper.h"
 
 #include <cmath>
 

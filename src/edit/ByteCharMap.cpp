@@ -1,4 +1,4 @@
-#include "ui/ByteCharMap.h"
+#include "edit/ByteCharMap.h"
 
 #include <algorithm>
 

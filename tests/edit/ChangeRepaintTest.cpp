@@ -4,9 +4,9 @@
 // the window's backing store (what is on screen) with a fresh rendering of the
 // whole view, scroll bar included. The position bookkeeping is checked on its own.
 
-#include "ui/ChangeRepaint.h"
+#include "edit/ChangeRepaint.h"
 #include "StreamLines.h"
-#include "ui/EditView.h"
+#include "edit/EditView.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "ui/LineLayoutCache.h"
+#include "edit/LineLayoutCache.h"
 
 #include <QTextLayout>
 

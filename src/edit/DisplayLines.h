@@ -6,7 +6,7 @@
 // each block is counted once and kept until Invalidate (any change of text,
 // width or font). UI thread only.
 
-#include "ui/ByteCharMap.h"
+#include "edit/ByteCharMap.h"
 
 #include <string>
 #include <vector>

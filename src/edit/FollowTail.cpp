@@ -1,6 +1,6 @@
-#include "ui/FollowTail.h"
+#include "edit/FollowTail.h"
 
-#include "ui/EditChange.h"
+#include "edit/EditChange.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>

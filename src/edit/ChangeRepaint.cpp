@@ -1,4 +1,4 @@
-#include "ui/ChangeRepaint.h"
+#include "edit/ChangeRepaint.h"
 
 #include <QRegion>
 #include <QScrollBar>

@@ -50,16 +50,15 @@
 //
 // Positions beyond the text are clamped; nothing here fails. UI thread only.
 
-#include "ui/ByteCharMap.h"
-#include "ui/ByteUndoStack.h"
-#include "ui/ChangeRepaint.h"
-#include "ui/DisplayLines.h"
-#include "ui/EditChange.h"
-#include "ui/EditInput.h"
-#include "ui/FollowTail.h"
-#include "ui/SoftWrapper.h"
-
-#include "ui/LineLayoutCache.h"
+#include "edit/ByteCharMap.h"
+#include "edit/ByteUndoStack.h"
+#include "edit/ChangeRepaint.h"
+#include "edit/DisplayLines.h"
+#include "edit/EditChange.h"
+#include "edit/EditInput.h"
+#include "edit/FollowTail.h"
+#include "edit/LineLayoutCache.h"
+#include "edit/SoftWrapper.h"
 
 #include <QFontMetricsF>
 #include <QPlainTextEdit>

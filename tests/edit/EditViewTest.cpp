@@ -1,7 +1,7 @@
 // The byte-position edit view: whole text, selection, replacement, displayed
 // lines and input, checked against what the widget itself shows.
 
-#include "ui/EditView.h"
+#include "edit/EditView.h"
 #include "ui/Cp932Codec.h"
 
 #include <QApplication>

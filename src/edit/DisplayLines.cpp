@@ -1,4 +1,4 @@
-#include "ui/DisplayLines.h"
+#include "edit/DisplayLines.h"
 
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>

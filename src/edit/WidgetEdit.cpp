@@ -1,6 +1,6 @@
-#include "ui/WidgetEdit.h"
+#include "edit/WidgetEdit.h"
 
-#include "ui/EditChange.h"
+#include "edit/EditChange.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

@@ -1,4 +1,4 @@
-#include "ui/CaretBlinkTimeout.h"
+#include "edit/CaretBlinkTimeout.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "ui/EditChange.h"
+#include "edit/EditChange.h"
 
 #include "ui/Cp932Codec.h"
 

@@ -2,8 +2,8 @@
 // of the lines it drew caching, and the cache gives the oldest back beyond its
 // capacity.
 
-#include "ui/LineLayoutCache.h"
-#include "ui/EditView.h"
+#include "edit/LineLayoutCache.h"
+#include "edit/EditView.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
