@@ -4,7 +4,8 @@
 // read from the layout itself, so they always agree with what is shown; the
 // byte map (ByteCharMap.h) turns them into byte positions. The first line of
 // each block is counted once and kept until Invalidate (any change of text,
-// width or font). UI thread only.
+// width or font). A line past the last has no range (Range gives false,
+// FirstByte -1, Bytes nothing); nothing else fails. UI thread only.
 
 #include "edit/ByteCharMap.h"
 

@@ -15,7 +15,9 @@
 //
 // The new bytes are read piece by piece: a lead byte at the end of one piece
 // never pairs with the first byte of the next, except that a CR and a
-// following LF always form one break. UI thread only (the decoder is Qt's).
+// following LF always form one break. Byte ranges are clamped to the text;
+// character ranges must lie within the map. Nothing here fails. UI thread
+// only (the decoder is Qt's).
 
 #include "edit/ByteCharMap.h"
 
@@ -45,11 +47,11 @@ public:
     // QChar::ParagraphSeparator (what the widget reports for one), and so
     // does a soft break.
     static QChar ShownChar(const ByteCharMap& map, int c);
-    // Appends the widget characters [c0, c1) without the soft breaks to out
-    // (hard breaks as '\n') and, when starts is given, the first byte of each.
     // The widget characters [c0, c1) as the widget holds them, every break
     // (hard or soft) as '\n'.
     static QString WidgetText(const ByteCharMap& map, int c0, int c1);
+    // Appends the widget characters [c0, c1) without the soft breaks to out
+    // (hard breaks as '\n') and, when starts is given, the first byte of each.
     static void TextWithoutSoftBreaks(const ByteCharMap& map, int c0, int c1, QString& out,
                                       std::vector<std::int32_t>* starts);
 

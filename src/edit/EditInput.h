@@ -5,7 +5,9 @@
 // form; with JIS forms on, the JIS forms that input methods produce for a few
 // characters enter as the characters CP932 writes for them
 // (cp932::WithCp932Forms). A byte limit refuses input that would make the
-// text longer than the limit. UI thread only.
+// text longer than the limit. These are the rules only: Check says whether
+// text may enter and, if not, why (Verdict); the view's input events apply
+// them (InputEvents.h). UI thread only.
 
 #include <QString>
 

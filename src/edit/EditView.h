@@ -3,6 +3,13 @@
 // CP932 bytes, with the operations of a multi-line edit control expressed in
 // byte positions.
 //
+// The view offers those operations and takes the widget's events, and hands
+// the work to its helpers: ByteText keeps the bytes and the document that
+// shows them in step, InputEvents carries the operator's keys, input method,
+// paste and drop, FollowTail follows a stream without the document,
+// ChangeRepaint repaints what a group of changes changed, ByteUndoStack holds
+// the undo history.
+//
 // The bytes are the truth; the widget shows their decoded form, one widget
 // character per CP932 character (ByteCharMap.h records which bytes each one
 // covers): a double-byte character is two bytes and one widget character, CR
@@ -51,23 +58,20 @@
 // Positions beyond the text are clamped; nothing here fails. UI thread only.
 
 #include "edit/ByteCharMap.h"
+#include "edit/ByteText.h"
 #include "edit/ByteUndoStack.h"
 #include "edit/ChangeRepaint.h"
 #include "edit/DisplayLines.h"
-#include "edit/EditChange.h"
 #include "edit/EditInput.h"
 #include "edit/FollowTail.h"
+#include "edit/InputEvents.h"
 #include "edit/LineLayoutCache.h"
-#include "edit/SoftWrapper.h"
 
-#include <QFontMetricsF>
 #include <QPlainTextEdit>
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class QKeyEvent;
 class QMimeData;
@@ -89,14 +93,14 @@ public:
     ~CEditView() override;
 
     // ---- whole text ----
-    std::string GetWindowText() const;
+    std::string GetWindowText() const { return Map().Bytes(); }
     // Replaces the text; the old text, selection, caret and undo history go.
     void SetWindowText(std::string_view text);
     // Length in bytes; 0 exactly when the pane is empty.
-    int GetWindowTextLength() const;
+    int GetWindowTextLength() const { return Map().Size(); }
 
     // ---- limit (in bytes; counts typed and pasted text) ----
-    void LimitText(int chars);
+    void LimitText(int chars) { m_input.SetLimit(chars); }
     int GetLimitText() const { return m_input.Limit(); }
 
     // ---- selection ----
@@ -134,10 +138,10 @@ public:
     bool CanRedo() const { return m_undo.CanRedo(); }
     void Undo();
     void Redo();
-    void EmptyUndoBuffer();
+    void EmptyUndoBuffer() { m_undo.Clear(); }
 
     // The bytes themselves, without a copy.
-    const std::string& Text() const { return m_map.Bytes(); }
+    const std::string& Text() const { return Map().Bytes(); }
 
     // ---- received-data support for the display sinks ----
     // Inserts at the end without undo; the caret and selection stay.
@@ -154,7 +158,7 @@ public:
     // stream does with an update. The document may be left behind (above).
     void FollowAppend(int bytes, std::string_view text);
     // Brings the widget's document up to the bytes after FollowAppend left it.
-    void SyncWidget();
+    void SyncWidget() { m_tail.Sync(); }
     // Whether the document is behind the bytes (tests).
     bool IsFollowingQuietly() const { return m_tail.Active(); }
     // Whether the text waits to be wrapped anew for a new width (tests).
@@ -191,8 +195,8 @@ public:
     void SetInputTakesJisForms(bool on) { m_input.SetJisForms(on); }
 
     // ---- mapping ----
-    int WidgetPosFromByte(int bytePos) const;
-    int ByteFromWidgetPos(int widgetPos) const;
+    int WidgetPosFromByte(int bytePos) const { return Map().CharFromByte(bytePos); }
+    int ByteFromWidgetPos(int widgetPos) const { return Map().ByteFromChar(widgetPos); }
 
 signals:
     // SetWindowText was called by someone other than a display sink.
@@ -220,51 +224,28 @@ protected:
 private:
     enum class UndoMode { Record, Clear, Keep };
 
-    void OnContentsChange(int position, int charsRemoved, int charsAdded);
-    EditChange Plan(int byteStart, int byteEnd, std::string_view bytes) const;
-    EditChange::WrapFn Wrapper() const;
-    qreal WrapWidth() const;
-    void RewrapAll();
     ChangeRepaint::Access RepaintAccess();
-    void KeepGlyphsOfNewLines(int position, int charsAdded);
-    // currentLength: how many characters the widget now shows in place of the
-    // change's range, less the kept head and tail.
-    void ApplyToWidget(const EditChange& change, int currentLength);
+    FollowTail::Access FollowAccess();
+    InputEvents::Access InputAccess();
+    const ByteCharMap& Map() const { return m_text.Map(); }
+    const DisplayLines& Lines() const { return m_text.Lines(); }
+    void InvalidateLines() { m_text.InvalidateLines(); }
+    void OnContentsChange(int position, int charsRemoved, int charsAdded);
+    void RewrapAll();
     void ReplaceBytes(int byteStart, int byteEnd, std::string_view bytes, UndoMode mode);
-    // ---- following without the document ----
-    bool BeginFollowing();
-    bool FollowQuietly(int bytes, std::string_view text);
-    struct Breaks {
-        int removed = 0;
-        int added = 0;
-    };
-    // Replaces bytes in the map only, counting the line breaks that go and come.
-    Breaks ReplaceInMap(int byteStart, int byteEnd, std::string_view bytes);
-    // The viewport after a quiet update: oldTop is the old top line's number
-    // now, firstChanged the first line that changed.
-    void RepaintFollowing(int oldTop, int firstChanged, bool frontReachedScreen);
-    void PaintFollowing(QPaintEvent* event);
     // Const readers that need the widget bring it up to date first.
     void Settle() const { const_cast<CEditView*>(this)->SyncWidget(); }
     void TakeUndoStep(const ByteUndoStack::Step& step, bool redo);
-    void PlaceCaret(int bytePos);
+    void PlaceCaret(int bytePos) { Select(bytePos, bytePos); }
     void Select(int anchorByte, int caretByte);
-    void InvalidateLines() { m_lines.Invalidate(); }
-    // Whether inserting `text` over the selection is allowed (form and limit).
-    bool AcceptsInsertion(const QString& text) const;
-    EditInput::Verdict CheckInsertion(const QString& text) const;
-    // Steps the caret over a soft break that Delete or Backspace would hit.
-    void StepOverSoftBreak(const QKeyEvent* event);
 
     // First: the event handlers ask it, and children made below send events.
     FollowTail m_tail;
-    ByteCharMap m_map;
+    ByteText m_text;
     ByteUndoStack m_undo;
-    DisplayLines m_lines;
-    SoftWrapper m_wrapper;
     EditInput m_input;
+    InputEvents m_inputEvents;
     std::size_t m_textStart = 0;
-    int m_applying = 0; // > 0 while the layer itself changes the widget
     int m_batch = 0;
     // A caret placed during a batch, applied when it ends (the layout is stale
     // until then): anchor and caret byte positions, -1 for none.

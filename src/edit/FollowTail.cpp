@@ -1,103 +1,129 @@
 #include "edit/FollowTail.h"
 
-#include "edit/EditChange.h"
-
-#include <QFontMetricsF>
-#include <QGlyphRun>
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QRect>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextLayout>
-#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
 
 namespace ruvo {
 
-namespace {
-
-// A character a layout places by its advance alone, left to right.
-bool SideBySide(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= 0x20 && u < 0x7F) {
-        return true; // printable ASCII, most of what comes
-    }
-    if (u < 0x20 || (u >= 0x7F && u < 0xA0) || c.isSurrogate() || u == 0x2028 || u == 0x2029 ||
-        u == 0xFEFF) {
-        return false; // control characters, separators, halves of pairs
-    }
-    switch (c.direction()) {
-    case QChar::DirL:
-    case QChar::DirEN:
-    case QChar::DirES:
-    case QChar::DirET:
-    case QChar::DirCS:
-    case QChar::DirWS:
-    case QChar::DirON:
-        return c.category() != QChar::Mark_NonSpacing && c.category() != QChar::Mark_Enclosing;
-    default:
-        return false;
-    }
-}
-
-bool IsBreak(const ByteCharMap& map, int c) {
-    return map.IsSoftBreak(c) || map.IsHardBreak(c);
-}
-
-} // namespace
-
-FollowTail::FollowTail() = default;
+FollowTail::FollowTail(Access access) : m_access(std::move(access)) {}
 FollowTail::~FollowTail() = default;
 
-void FollowTail::Start(const Geometry& geometry, int lineCount, int topLine) {
-    m_active = true;
-    const bool sameLayout =
-        m_learnt && geometry.font == m_geometry.font &&
-        geometry.lineWidth == m_geometry.lineWidth && geometry.margin == m_geometry.margin &&
-        geometry.option.tabStopDistance() == m_geometry.option.tabStopDistance() &&
-        geometry.option.wrapMode() == m_geometry.option.wrapMode();
-    m_geometry = geometry;
-    if (!sameLayout) {
-        m_laid.clear(); // laid out for another font, width or tab stops
-        LearnFont();
+bool FollowTail::Append(int bytes, std::string_view text) {
+    if (!m_active && !Begin()) {
+        return false;
     }
-    m_lineCount = lineCount;
-    m_top = topLine;
-    m_shown.clear();
+    if (!Quietly(bytes, text)) {
+        Sync(); // the widget takes over from the bytes as they are now
+    }
+    return true;
 }
 
-void FollowTail::LearnFont() {
-    m_learnt = true;
-    // How far a glyph may reach right of its advance: a line closer to the
-    // edge than that may break where the advances alone would not.
-    m_edge = 1 - std::min<qreal>(0, QFontMetricsF(m_geometry.font).minRightBearing());
-    // The font's own glyphs, and where a layout puts the first one.
-    m_raw = QRawFont::fromFont(m_geometry.font);
-    const std::unique_ptr<QTextLayout> probe = LaidOut(QStringLiteral("0"), m_geometry.option);
-    const QList<QGlyphRun> runs = probe->glyphRuns();
-    if (runs.size() != 1 || runs.front().positions().isEmpty() || runs.front().rawFont() != m_raw) {
-        m_raw = QRawFont(); // laid out otherwise: every line goes through a layout
-    } else {
-        m_firstGlyph = runs.front().positions().front();
+bool FollowTail::Unseen() const {
+    const QPlainTextEdit* view = m_access.view;
+    const QScrollBar* bar = view->verticalScrollBar();
+    const QTextDocument* doc = view->document();
+    const QTextCursor cursor = view->textCursor();
+    const int blocks = doc->blockCount();
+    // Nobody could tell the document from the screen: shown, not focused, no
+    // caret drawn, no selection, at the bottom, every block one line, no
+    // assistive technology reading the document.
+    const bool unseen = view->isVisible() && !view->hasFocus() && !QAccessible::isActive() &&
+                        m_access.idle() && view->viewport()->updatesEnabled() &&
+                        !cursor.hasSelection() && cursor.position() == doc->characterCount() - 1 &&
+                        m_access.paintContext().cursorPosition < 0 &&
+                        view->extraSelections().isEmpty();
+    return unseen && bar->pageStep() > 0 && bar->maximum() == blocks - bar->pageStep() &&
+           doc->lineCount() == blocks && bar->value() > 0 && bar->value() <= bar->maximum();
+}
+
+bool FollowTail::Begin() {
+    if (!Unseen()) {
+        return false;
     }
-    LearnAscii();
-    if (!SameAsLayout(QStringLiteral("AVAWATo.Yo Ty"))) {
-        m_raw = QRawFont(); // the layout does more (kerning, say): it does every line
-        m_ascii.clear();
+    const QPlainTextEdit* view = m_access.view;
+    const QScrollBar* bar = view->verticalScrollBar();
+    const QTextDocument* doc = view->document();
+    const int blocks = doc->blockCount();
+    // The block before the last, laid out as every block is (the last one's
+    // box also holds the bottom margin): its line gives every line's width
+    // and height.
+    const QTextBlock line = doc->lastBlock().previous();
+    const qreal lineHeight = line.isValid() ? m_access.blockHeight(line) : 0;
+    const QTextLayout* layout = line.layout();
+    if (layout == nullptr || layout->lineCount() != 1 || lineHeight <= 0) {
+        return false;
     }
+    const int fitLines = static_cast<int>(view->viewport()->height() / lineHeight);
+    if (blocks - bar->value() > fitLines) {
+        return false; // the last line is not shown whole
+    }
+    TailLines::Geometry geometry;
+    geometry.font = doc->defaultFont();
+    geometry.option = doc->defaultTextOption();
+    geometry.margin = doc->documentMargin();
+    geometry.lineWidth = layout->lineAt(0).width();
+    geometry.lineHeight = lineHeight;
+    m_lines.SetGeometry(geometry);
+    m_pageLines = bar->pageStep();
+    m_fitLines = fitLines;
+    m_lineCount = blocks;
+    m_top = bar->value();
+    m_lines.Clear();
+    m_active = true;
+    return true;
+}
+
+bool FollowTail::Quietly(int bytes, std::string_view text) {
+    const ByteCharMap& map = m_access.text->Map();
+    const int oldTop = m_top;
+    Breaks front;
+    if (bytes > 0) {
+        front = Replace(0, std::min(bytes, map.Size()), {});
+    }
+    const Breaks back = Replace(map.Size(), map.Size(), text);
+    ShowEnd();
+    if (!Prepare()) {
+        return false;
+    }
+    m_access.changeBar([this] {
+        QScrollBar* bar = m_access.view->verticalScrollBar();
+        const QSignalBlocker quiet(bar); // the widget's own view stays where it is
+        bar->setRange(0, std::max(0, MaxTopLine()));
+        bar->setValue(m_top);
+    });
+    // The change of the text's end began in the line that was last.
+    const int firstChanged = m_lineCount - 1 - back.added;
+    Repaint(oldTop - (front.removed - front.added), firstChanged, oldTop <= front.removed);
+    return true;
+}
+
+FollowTail::Breaks FollowTail::Replace(int byteStart, int byteEnd, std::string_view bytes) {
+    ByteCharMap& map = m_access.text->Map();
+    const EditChange c = m_access.text->Plan(byteStart, byteEnd, bytes);
+    Breaks breaks;
+    breaks.removed = BreaksIn(map, c.c0, c.c1);
+    map.Replace(c.c0, c.c1, c.bytes, c.starts);
+    breaks.added = BreaksIn(map, c.c0, c.c0 + static_cast<int>(c.starts.size()));
+    m_lineCount += breaks.added - breaks.removed; // the top line keeps its number
+    return breaks;
 }
 
 void FollowTail::ShowEnd() {
     m_top = std::max(0, std::min(m_top, MaxTopLine()));
-    if (m_lineCount - m_top > m_geometry.fitLines) {
-        m_top = m_lineCount - m_geometry.fitLines;
+    if (m_lineCount - m_top > m_fitLines) {
+        m_top = m_lineCount - m_fitLines;
     }
-}
-
-void FollowTail::Stop() {
-    m_active = false;
-    m_shown.clear();
 }
 
 int FollowTail::BreaksIn(const ByteCharMap& map, int c0, int c1) {
@@ -115,191 +141,19 @@ int FollowTail::BreaksIn(const ByteCharMap& map, int c0, int c1) {
     return breaks;
 }
 
-bool FollowTail::Prepare(const ByteCharMap& map) {
+bool FollowTail::Prepare() {
     const int shown = m_lineCount - m_top;
-    if (m_top <= 0 || shown <= 0 || shown > m_geometry.fitLines) {
+    if (m_top <= 0 || shown <= 0 || shown > m_fitLines) {
         return false;
     }
-    // The lines from the top line on, found from the end.
-    std::vector<QString> texts;
-    texts.reserve(static_cast<std::size_t>(shown));
-    int end = map.CharCount();
-    for (int c = end - 1; c >= -1 && static_cast<int>(texts.size()) < shown; --c) {
-        if (c >= 0 && !IsBreak(map, c)) {
-            continue;
-        }
-        texts.push_back(EditChange::WidgetText(map, c + 1, end)); // no break inside
-        end = c;
-    }
-    if (static_cast<int>(texts.size()) < shown) {
-        return false;
-    }
-    ++m_prepares;
-    m_shown.clear();
-    for (auto text = texts.rbegin(); text != texts.rend(); ++text) {
-        const Laid& laid = LaidFor(*text);
-        if (!laid.run.has_value() && !Fits(*laid.layout)) {
-            m_shown.clear();
-            return false;
-        }
-        m_shown.push_back(&laid);
-    }
-    // Lines that left the screen go.
-    for (auto it = m_laid.begin(); it != m_laid.end();) {
-        it = it->second.usedIn + 1 < m_prepares ? m_laid.erase(it) : std::next(it);
-    }
-    return true;
+    return m_lines.Prepare(m_access.text->Map(), shown);
 }
 
-const FollowTail::Laid& FollowTail::LaidFor(const QString& text) {
-    Laid& laid = m_laid[text];
-    laid.usedIn = m_prepares;
-    if (!laid.run && !laid.layout) {
-        laid.run = GlyphsOf(text);
-        if (!laid.run) {
-            laid.layout = LaidOut(text, m_geometry.option);
-        }
-    }
-    return laid;
-}
-
-std::optional<QGlyphRun> FollowTail::GlyphsOf(const QString& text) const {
-    // Only what needs no more than the font's own glyphs side by side: no
-    // control characters (tabs, separators), no surrogates, no character the
-    // font has no glyph for (the layout would take it from another font).
-    if (!m_raw.isValid()) {
-        return std::nullopt;
-    }
-    if (!std::all_of(text.begin(), text.end(), SideBySide)) {
-        return std::nullopt;
-    }
-    QList<quint32> glyphs;
-    QList<QPointF> advances;
-    if (!AsciiGlyphs(text, glyphs, advances)) {
-        glyphs = m_raw.glyphIndexesForString(text);
-        if (glyphs.size() != text.size() || glyphs.contains(0u)) {
-            return std::nullopt;
-        }
-        advances = m_raw.advancesForGlyphIndexes(glyphs, kAdvances);
-    }
-    QList<QPointF> positions;
-    positions.reserve(glyphs.size());
-    qreal x = m_firstGlyph.x();
-    qreal inked = x; // the end of the last glyph but blanks, which may hang out
-    for (qsizetype i = 0; i < advances.size(); ++i) {
-        positions.append(QPointF(x, m_firstGlyph.y()));
-        x += advances[i].x();
-        if (!text[i].isSpace()) {
-            inked = x;
-        }
-    }
-    // Close to the edge the layout may break where the advances alone would not.
-    if (inked - m_firstGlyph.x() > m_geometry.lineWidth - m_edge) {
-        return std::nullopt;
-    }
-    QGlyphRun run;
-    run.setRawFont(m_raw);
-    run.setGlyphIndexes(glyphs);
-    run.setPositions(positions);
-    return run;
-}
-
-bool FollowTail::SameAsLayout(const QString& text) const {
-    const std::optional<QGlyphRun> run = GlyphsOf(text);
-    if (!run) {
-        return false;
-    }
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
-    for (const QGlyphRun& r : LaidOut(text, m_geometry.option)->glyphRuns()) {
-        glyphs += r.glyphIndexes();
-        positions += r.positions();
-    }
-    return glyphs == run->glyphIndexes() && positions == run->positions();
-}
-
-bool FollowTail::AsciiGlyphs(const QString& text, QList<quint32>& glyphs,
-                             QList<QPointF>& advances) const {
-    if (m_ascii.empty()) {
-        return false;
-    }
-    glyphs.resize(text.size());
-    advances.resize(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
-        if (u < kFirstAscii || u > kLastAscii) {
-            return false;
-        }
-        const AsciiGlyph& g = m_ascii[u - kFirstAscii];
-        glyphs[i] = g.index;
-        advances[i] = QPointF(g.advance, 0);
-    }
-    return true;
-}
-
-void FollowTail::LearnAscii() {
-    // The glyph and advance of every printable ASCII character, asked once.
-    m_ascii.clear();
-    QString all;
-    for (char16_t u = kFirstAscii; u <= kLastAscii; ++u) {
-        all.append(QChar(u));
-    }
-    const QList<quint32> glyphs = m_raw.glyphIndexesForString(all);
-    if (glyphs.size() != all.size() || glyphs.contains(0u)) {
-        return; // not all there: every line asks the font
-    }
-    const QList<QPointF> advances = m_raw.advancesForGlyphIndexes(glyphs, kAdvances);
-    for (qsizetype i = 0; i < glyphs.size(); ++i) {
-        m_ascii.push_back({glyphs[i], advances[i].x()});
-    }
-}
-
-std::unique_ptr<QTextLayout> FollowTail::LaidOut(const QString& text,
-                                                 const QTextOption& option) const {
-    auto layout = std::make_unique<QTextLayout>(text, m_geometry.font);
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
-    layout->beginLayout();
-    qreal height = 0;
-    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-        line.setLeadingIncluded(true);
-        line.setLineWidth(m_geometry.lineWidth);
-        line.setPosition(QPointF(m_geometry.margin, height));
-        height += line.height();
-    }
-    layout->endLayout();
-    return layout;
-}
-
-bool FollowTail::Fits(const QTextLayout& layout) const {
-    return layout.lineCount() == 1 && layout.lineAt(0).height() == m_geometry.lineHeight &&
-           layout.lineAt(0).leading() >= 0;
-}
-
-void FollowTail::Paint(QPainter& painter, const QRect& area, qreal x) const {
-    qreal y = 0;
-    for (const Laid* laid : m_shown) {
-        const qreal bottom = y + m_geometry.lineHeight;
-        if (bottom >= area.top() && y <= area.bottom()) {
-            if (laid->run) {
-                painter.drawGlyphRun(QPointF(x, y), *laid->run);
-            } else {
-                laid->layout->draw(&painter, QPointF(x, y), {}, area);
-            }
-        }
-        if (y > area.bottom()) {
-            break;
-        }
-        y = bottom;
-    }
-}
-
-void FollowTail::Repaint(QWidget* viewport, int oldTop, int firstChanged,
-                         bool frontReachedScreen) const {
-    const qreal height = m_geometry.lineHeight;
-    const int row = oldTop - TopLine(); // where the old top line is now; < 0: moved up
-    if (frontReachedScreen || height != std::floor(height) ||
-        std::abs(row) >= m_geometry.fitLines) {
+void FollowTail::Repaint(int oldTop, int firstChanged, bool frontReachedScreen) const {
+    QWidget* viewport = m_access.view->viewport();
+    const qreal height = m_lines.Layout().lineHeight;
+    const int row = oldTop - m_top; // where the old top line is now; < 0: moved up
+    if (frontReachedScreen || height != std::floor(height) || std::abs(row) >= m_fitLines) {
         viewport->update();
         return;
     }
@@ -307,8 +161,54 @@ void FollowTail::Repaint(QWidget* viewport, int oldTop, int firstChanged,
     if (row != 0) {
         viewport->scroll(0, row * lineHeight); // the strip it opens is drawn too
     }
-    const int first = std::max(0, firstChanged - TopLine()) * lineHeight;
+    const int first = std::max(0, firstChanged - m_top) * lineHeight;
     viewport->update(QRect(0, first, viewport->width(), viewport->height() - first));
+}
+
+void FollowTail::Sync() {
+    if (!m_active) {
+        return;
+    }
+    const int top = m_top;
+    m_active = false;
+    m_lines.Clear();
+    m_access.text->Rewrite();
+    m_access.caretToEnd();
+    m_access.view->verticalScrollBar()->setValue(top); // the screen stays as it was
+}
+
+void FollowTail::Before(const QEvent& event) {
+    if (m_active && NeedsWidget(event)) {
+        Sync();
+    }
+}
+
+void FollowTail::BarMoved(int value) {
+    if (m_active) {
+        Sync();
+        m_access.view->verticalScrollBar()->setValue(value);
+    }
+}
+
+bool FollowTail::Paint(const QRect& area) {
+    if (!m_active) {
+        return false;
+    }
+    // As the widget paints: clipped short of the right margin, the text pen.
+    const QPlainTextEdit* view = m_access.view;
+    QWidget* viewport = view->viewport();
+    const QTextDocument* doc = view->document();
+    QPainter painter(viewport);
+    const qreal x = m_access.contentOffset().x();
+    const qreal widest =
+        std::max<qreal>(viewport->rect().width(), doc->documentLayout()->documentSize().width());
+    const int maxX = static_cast<int>(x + widest - doc->documentMargin() + view->cursorWidth());
+    QRect clip = area;
+    clip.setRight(std::min(clip.right(), maxX));
+    painter.setClipRect(clip);
+    painter.setPen(m_access.paintContext().palette.text().color());
+    m_lines.Paint(painter, clip, x);
+    return true;
 }
 
 bool FollowTail::NeedsWidget(const QEvent& event) {

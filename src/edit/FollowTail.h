@@ -1,150 +1,127 @@
 #pragma once
-// The bottom of a pane that follows a stream, drawn from the byte map while
-// the widget's document is left as it was.
+// Following a stream without the widget's document: the mode in which a pane
+// that shows received data changes only its byte map and draws its last
+// screenful from it (TailLines.h), while the document stays as it was.
 //
 // A pane that shows received data keeps its caret at the end and its view at
 // the bottom after every update, and nobody looks at anything but the last
-// screenful until the operator touches the pane. Editing the widget's
-// document for every update (and having it lay out, track cursors and report
-// the change) is most of what such an update costs; this class lets the edit
-// view skip it: the view keeps changing only its byte map (every byte, every
-// soft break exactly as the document would have them) and counts the lines,
-// and this class lays out and draws the last screenful the way the widget
-// would draw it at the bottom: one layout per displayed line with the
-// document's font and text options, each line a fixed height below the
-// previous one, the top line at the top of the viewport. The document is
-// brought up to date at once when anything else needs it (CEditView::
-// SyncWidget).
+// screenful until the operator touches the pane. Editing the document for
+// every update (and having it lay out, track cursors and report the change)
+// is most of what such an update costs. So, while nobody could tell the
+// document from the screen (the view is shown, has no focus, no selection,
+// its caret at the end, and is scrolled to the bottom with every block one
+// line), an update here only replaces bytes in the map (every byte, every soft
+// break exactly as the document would have them), counts the lines that go
+// and come, sets the scroll bar as the widget would and asks for a repaint of
+// what moved or changed. Anything that needs the widget (input, focus, a
+// resize, the scroll bar, a call of the view that reads lines or the
+// selection) brings the document up to date first (Sync).
 //
-// Following holds only while every line on screen is one layout line of the
-// height it had when following began (Prepare says so); a line that would lay
-// out otherwise (a character of a taller fallback font, say) ends it, and the
-// widget takes over. Laid-out lines are kept while they stay on screen, so a
-// line is laid out once however often it is drawn. UI thread only; nothing
-// here fails.
+// Following holds only while every line on screen lays out as one line of the
+// height lines had when it began; a line that would lay out otherwise ends it,
+// and the widget takes over. UI thread only; nothing here fails.
 
 #include "edit/ByteCharMap.h"
+#include "edit/ByteText.h"
+#include "edit/TailLines.h"
 
-#include <QFont>
-#include <QGlyphRun>
-#include <QRawFont>
-#include <QString>
-#include <QTextOption>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 
-#include <memory>
-#include <optional>
-#include <unordered_map>
-#include <vector>
+#include <functional>
+#include <string_view>
 
-class QPainter;
-class QRect;
-class QTextLayout;
 class QEvent;
-class QWidget;
+class QPlainTextEdit;
+class QRect;
 
 namespace ruvo {
 
 class FollowTail {
 public:
-    // How the widget lays out and places its lines, read when following begins.
-    struct Geometry {
-        QFont font;
-        QTextOption option;
-        qreal margin = 0;     // the document margin: left of every line
-        qreal lineWidth = 0;  // width each line is laid out to
-        qreal lineHeight = 0; // height of every block
-        int pageLines = 0;    // the scroll bar's page: its maximum is lines - pageLines
-        int fitLines = 0;     // whole lines the viewport holds
+    // What the view lets it read and do (its geometry functions are protected).
+    struct Access {
+        QPlainTextEdit* view = nullptr;
+        // The text, whose map alone changes while following.
+        ByteText* text = nullptr;
+        // Whether the view is between changes of its own: no batch open, no
+        // change of the layer being applied, no re-wrap waiting.
+        std::function<bool()> idle;
+        // The height the layout gives a block.
+        std::function<qreal(const QTextBlock&)> blockHeight;
+        std::function<QPointF()> contentOffset;
+        std::function<QAbstractTextDocumentLayout::PaintContext()> paintContext;
+        // Runs change (which sets the scroll bar) and draws the bar only if it
+        // then looks different.
+        std::function<void(const std::function<void()>& change)> changeBar;
+        // Puts the caret after the last character, in view.
+        std::function<void()> caretToEnd;
     };
 
-    FollowTail();
+    explicit FollowTail(Access access);
     ~FollowTail();
 
     bool Active() const { return m_active; }
-    // topLine: the first line on screen now.
-    void Start(const Geometry& geometry, int lineCount, int topLine);
-    void Stop();
+    // Takes an update of a following pane (bytes leave at the front, text
+    // comes at the end, the caret and the view go to the end) without the
+    // document when nobody could tell; false when the view must take it as
+    // usual. Once this returns true the update is made: in the map, and in
+    // the document too when following had to end for it.
+    bool Append(int bytes, std::string_view text);
+    // Brings the document up to the bytes; the screen stays as it was.
+    void Sync();
+    // Before the view, its viewport or its scroll bar handle event: brings the
+    // document up to date when the event may read or change it.
+    void Before(const QEvent& event);
+    // The scroll bar's valueChanged: whoever moves it while the document is
+    // behind wants the widget's own view from then on, at the place chosen.
+    void BarMoved(int value);
+    // Paints area of the viewport while following; false when the widget
+    // paints.
+    bool Paint(const QRect& area);
 
-    const Geometry& Layout() const { return m_geometry; }
-    int LineCount() const { return m_lineCount; }
-    // The first line on screen (the scroll bar's value).
-    int TopLine() const { return m_top; }
-    int MaxTopLine() const { return m_lineCount - m_geometry.pageLines; }
-    // A change took `removed` line breaks away and brought `added`. The top
-    // line keeps its number, as the widget's does.
-    void Changed(int removed, int added) { m_lineCount += added - removed; }
+private:
+    struct Breaks {
+        int removed = 0;
+        int added = 0;
+    };
+
+    // Whether an event to the view, its viewport or its scroll bar may read
+    // or change the widget's document: everything but painting, timers, moves
+    // and a mouse that only passes over.
+    static bool NeedsWidget(const QEvent& event);
+    // Line breaks (hard or soft) among characters [c0, c1) of map.
+    static int BreaksIn(const ByteCharMap& map, int c0, int c1);
+    // Whether nobody could tell the document from the screen now.
+    bool Unseen() const;
+    // Begins following when nobody could tell; reads the lines' geometry.
+    bool Begin();
+    // The update in the map; false when the screen can no longer be drawn
+    // from it.
+    bool Quietly(int bytes, std::string_view text);
+    // Replaces bytes in the map only, counting the line breaks that go and come.
+    Breaks Replace(int byteStart, int byteEnd, std::string_view bytes);
     // Where the widget's view goes when the caret at the end is made visible:
     // the top line within the scroll bar's range, then as far down as it must
     // for the last line to show whole.
     void ShowEnd();
-
-    // Lays out the lines now on screen; false when following cannot go on
-    // (the top line is the first, whose margin the widget draws, or a line
-    // does not lay out as one line of the height every line has).
-    bool Prepare(const ByteCharMap& map);
-    // Draws the prepared lines that meet area, x being the content's left.
-    void Paint(QPainter& painter, const QRect& area, qreal x) const;
+    int MaxTopLine() const { return m_lineCount - m_pageLines; }
+    // Lays out the lines now on screen; false when the top line is the first
+    // (whose margin the widget draws) or a line does not lay out as one.
+    bool Prepare();
     // Asks for what the viewport needs after a change: the old top line is
     // line oldTop now, lines from firstChanged on are new or changed; with
     // frontReachedScreen the change at the front reached lines on screen.
     // Lines that only moved are scrolled when they moved by whole pixels.
-    void Repaint(QWidget* viewport, int oldTop, int firstChanged, bool frontReachedScreen) const;
+    void Repaint(int oldTop, int firstChanged, bool frontReachedScreen) const;
 
-    // Whether an event to the view, its viewport or its scroll bar may read
-    // or change the widget's document, so that it must be brought up to date
-    // first: everything but painting, timers, moves and a mouse that only
-    // passes over.
-    static bool NeedsWidget(const QEvent& event);
-
-    // The glyphs of a line when the font's own glyphs side by side are all a
-    // layout would draw for it (public for its tests).
-    std::optional<QGlyphRun> GlyphsFor(const QString& text) const { return GlyphsOf(text); }
-
-    // Line breaks (hard or soft) among characters [c0, c1) of map.
-    static int BreaksIn(const ByteCharMap& map, int c0, int c1);
-
-private:
-    // A line: the font's glyphs placed side by side where that is all a
-    // layout would do, else the layout itself.
-    struct Laid {
-        std::optional<QGlyphRun> run;
-        std::unique_ptr<QTextLayout> layout;
-        unsigned long long usedIn = 0;
-    };
-    static constexpr QRawFont::LayoutFlags kAdvances = QRawFont::SeparateAdvances;
-
-    const Laid& LaidFor(const QString& text);
-    std::optional<QGlyphRun> GlyphsOf(const QString& text) const;
-    // Glyphs and advances from the table of printable ASCII; false when text
-    // holds anything else.
-    bool AsciiGlyphs(const QString& text, QList<quint32>& glyphs, QList<QPointF>& advances) const;
-    // What the font and options give: the raw font, the ASCII table, the edge.
-    void LearnFont();
-    void LearnAscii();
-    // Whether the glyphs side by side are those a layout gives for text.
-    bool SameAsLayout(const QString& text) const;
-
-    static constexpr char16_t kFirstAscii = 0x20;
-    static constexpr char16_t kLastAscii = 0x7E;
-    struct AsciiGlyph {
-        quint32 index;
-        qreal advance;
-    };
-    std::unique_ptr<QTextLayout> LaidOut(const QString& text, const QTextOption& option) const;
-    bool Fits(const QTextLayout& layout) const;
-
+    Access m_access;
+    TailLines m_lines;
     bool m_active = false;
-    bool m_learnt = false; // LearnFont ran for m_geometry's font and options
-    Geometry m_geometry;
-    qreal m_edge = 1;
-    QRawFont m_raw;
-    QPointF m_firstGlyph; // where a layout puts a line's first glyph
-    std::vector<AsciiGlyph> m_ascii;
     int m_lineCount = 0;
-    int m_top = 0;
-    std::unordered_map<QString, Laid> m_laid;
-    std::vector<const Laid*> m_shown; // top to bottom
-    unsigned long long m_prepares = 0;
+    int m_top = 0;       // the first line on screen (the scroll bar's value)
+    int m_pageLines = 0; // the scroll bar's page: its maximum is lines - pageLines
+    int m_fitLines = 0;  // whole lines the viewport holds
 };
 
 } // namespace ruvo

@@ -1,5 +1,6 @@
 #include "edit/LineLayoutCache.h"
 
+#include <QTextDocument>
 #include <QTextLayout>
 
 namespace ruvo {
@@ -17,6 +18,34 @@ void LineLayoutCache::Keep(const QTextBlock& block) {
         if (old.isValid() && old.layout() != nullptr) {
             old.layout()->setCacheEnabled(false);
         }
+    }
+}
+
+void LineLayoutCache::KeepPainted(const QTextBlock& first, const QRect& area,
+                                  const std::function<QRectF(const QTextBlock&)>& box) {
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        const QRectF rect = box(block);
+        if (rect.top() > area.bottom()) {
+            break;
+        }
+        if (rect.bottom() >= area.top()) {
+            Keep(block);
+        }
+    }
+}
+
+void LineLayoutCache::KeepNew(const QTextDocument& document, int position, int added, int lines) {
+    if (added <= 0) {
+        return;
+    }
+    const QTextBlock first = document.findBlock(position);
+    QTextBlock block = document.findBlock(position + added);
+    for (int n = 0; block.isValid() && n < lines; ++n) {
+        Keep(block);
+        if (block == first) {
+            break;
+        }
+        block = block.previous();
     }
 }
 

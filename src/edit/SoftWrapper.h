@@ -7,7 +7,7 @@
 //
 // Widths are measured in the font given to the first Wrap after Reset and
 // remembered per character; ideographs count as one common full width.
-// UI thread only.
+// Nothing here fails. UI thread only.
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -3,7 +3,7 @@
 // from its document against the characters the byte map last gave it: which
 // characters it replaced and with what. The counts the document reports can be
 // too wide (a format change reports the whole text); they are trimmed to the
-// characters that really differ. UI thread only.
+// characters that really differ. Nothing here fails. UI thread only.
 
 #include "edit/ByteCharMap.h"
 

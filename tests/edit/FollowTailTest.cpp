@@ -6,9 +6,9 @@
 // pixels and scroll bar, and whatever needs the widget (reading lines, a
 // click, the scroll bar, a resize) must find the document up to date.
 
-#include "edit/FollowTail.h"
 #include "StreamLines.h"
 #include "edit/EditView.h"
+#include "edit/TailLines.h"
 #include "ui/PaneFont.h"
 
 #include <QApplication>
@@ -264,13 +264,13 @@ private slots:
     }
 
     void glyphsSideBySideAreWhereALayoutPutsThem() {
-        FollowTail::Geometry geometry;
+        TailLines::Geometry geometry;
         geometry.font = PaneFont();
         geometry.option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         geometry.margin = 10;
         geometry.lineWidth = 400;
-        FollowTail tail;
-        tail.Start(geometry, 100, 80);
+        TailLines lines;
+        lines.SetGeometry(geometry);
         struct Case {
             const char16_t* text;
             bool sideBySide; // false: must go through a layout
@@ -287,7 +287,7 @@ private slots:
         };
         for (const Case& c : cases) {
             const QString text = QString::fromUtf16(c.text);
-            const std::optional<QGlyphRun> run = tail.GlyphsFor(text);
+            const std::optional<QGlyphRun> run = lines.GlyphsFor(text);
             if (c.sideBySide) {
                 QVERIFY2(run.has_value(), qPrintable(text));
             } else if (QStringView(c.text).startsWith(u"tab") || text.startsWith(QChar(0x05d0))) {
