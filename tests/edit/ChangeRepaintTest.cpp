@@ -5,6 +5,7 @@
 // whole view, scroll bar included. The position bookkeeping is checked on its own.
 
 #include "edit/ChangeRepaint.h"
+#include "KeepPictures.h"
 #include "StreamLines.h"
 #include "edit/EditView.h"
 
@@ -183,9 +184,11 @@ private slots:
                 },
                 2000);
             if (!same) {
-                shown.save(QStringLiteral("change-repaint-shown.png"));
-                fresh.save(QStringLiteral("change-repaint-fresh.png"));
-                QFAIL(qPrintable(QStringLiteral("step %1 shows something else").arg(step)));
+                const QString kept =
+                    KeepPictures(QStringLiteral("change-repaint"), shown,
+                                 QStringLiteral("shown.png"), fresh, QStringLiteral("fresh.png"));
+                QFAIL(qPrintable(
+                    QStringLiteral("step %1 shows something else (%2)").arg(step).arg(kept)));
             }
         }
     }

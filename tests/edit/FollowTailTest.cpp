@@ -6,6 +6,7 @@
 // pixels and scroll bar, and whatever needs the widget (reading lines, a
 // click, the scroll bar, a resize) must find the document up to date.
 
+#include "KeepPictures.h"
 #include "StreamLines.h"
 #include "edit/EditView.h"
 #include "edit/TailLines.h"
@@ -108,9 +109,11 @@ struct Twins {
             },
             2000);
         if (!same) {
-            a.save(QStringLiteral("follow-tail-view.png"));
-            b.save(QStringLiteral("follow-tail-twin.png"));
-            qWarning("%s: the two views show different pixels", qPrintable(what));
+            const QString kept =
+                KeepPictures(QStringLiteral("follow-tail"), a, QStringLiteral("view.png"), b,
+                             QStringLiteral("twin.png"));
+            qWarning("%s: the two views show different pixels (%s)", qPrintable(what),
+                     qPrintable(kept));
         }
         return same;
     }
