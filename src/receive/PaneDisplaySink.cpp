@@ -1,6 +1,6 @@
 #include "receive/PaneDisplaySink.h"
 
-#include "ui/EditView.h"
+#include "edit/EditView.h"
 
 #include <QMetaObject>
 

@@ -19,8 +19,8 @@
 // communication threads have ended. The three HEX display messages are its
 // only failures.
 
+#include "edit/EditView.h"
 #include "ui/CommandMap.h"
-#include "ui/EditView.h"
 
 namespace ruvo {
 

@@ -37,8 +37,8 @@
 // through GetTxComView(). UI thread only.
 
 #include "base/WinTypes.h"
+#include "edit/EditView.h"
 #include "ui/CommandMap.h"
-#include "ui/EditView.h"
 
 #include <chrono>
 #include <cstddef>
