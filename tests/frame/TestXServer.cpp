@@ -19,8 +19,10 @@ XServer::XServer() {
     if (m_pid == 0) {
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-               "320x240x24", static_cast<char*>(nullptr));
+        // -noreset: an X server resets when its last client leaves and refuses
+        // new clients meanwhile, which a test that connects again at once meets.
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen",
+               "0", "320x240x24", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
