@@ -7,8 +7,22 @@ namespace ruvo {
 
 namespace {
 
+// The bytes of the UTF-8 sequence at p that iconv refused: its lead byte and
+// the continuation bytes that follow it, at most as many as the lead byte
+// announces. A sequence cut short ends at the first byte that is no
+// continuation, so the text after a stray lead byte is kept.
+size_t Utf8UnitLength(const char* p, size_t left) {
+    const auto lead = static_cast<unsigned char>(p[0]);
+    const size_t announced = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    size_t n = 1;
+    while (n < announced && n < left && (static_cast<unsigned char>(p[n]) & 0xC0) == 0x80) {
+        ++n;
+    }
+    return n;
+}
+
 // Runs one iconv conversion over the whole input; on an input sequence that
-// cannot be converted, appends `replacement` and skips `skip` input bytes.
+// cannot be converted, appends `replacement` and skips that unit.
 std::string Convert(const char* to, const char* from, std::string_view in,
                     std::string_view replacement) {
     std::string out;
@@ -30,12 +44,7 @@ std::string Convert(const char* to, const char* from, std::string_view in,
             out.append(replacement);
             size_t skip = 1;
             if (std::string_view(from) == "UTF-8") {
-                // Skip the whole UTF-8 sequence, not just its first byte.
-                auto lead = static_cast<unsigned char>(*src);
-                skip = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-                if (skip > srcLeft) {
-                    skip = srcLeft;
-                }
+                skip = Utf8UnitLength(src, srcLeft);
             }
             src += skip;
             srcLeft -= skip;

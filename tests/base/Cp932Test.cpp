@@ -88,7 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "a\x80"
                    "b",
                    "a?b"},
-        EncodeCase{"TruncatedSequenceAtTheEnd", "ab\xE8\xA1", "ab?"}, EncodeCase{"Empty", "", ""}),
+        EncodeCase{"TruncatedSequenceAtTheEnd", "ab\xE8\xA1", "ab?"},
+        // A Latin-1 name taken for UTF-8: the lead byte without its
+        // continuation bytes is one '?', and the text after it stays.
+        EncodeCase{"LeadByteWithoutContinuationKeepsWhatFollows", "caf\xE9.txt", "caf?.txt"},
+        EncodeCase{"SequenceCutShortKeepsWhatFollows", "\xF0\x9F.x", "?.x"},
+        EncodeCase{"Empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Cp932Literal, IsTheEncodedSourceText) {
