@@ -46,8 +46,8 @@ public:
                 OnData(type);
             }
         }
-        // A temporary file still open keeps its temporary name.
-        m_folder.CloseTemp();
+        // An unfinished file leaves the folder as it was.
+        m_folder.Discard();
     }
 
 private:
