@@ -22,7 +22,9 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace ruvo;
 using namespace ruvo::test;
@@ -35,6 +37,11 @@ constexpr int kDeadlineMs = 60000;
 
 QString Q(const char8_t* utf8) {
     return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> texts) {
+    std::sort(texts.begin(), texts.end());
+    return texts;
 }
 
 } // namespace
@@ -88,6 +95,40 @@ private:
         const std::string folder = *m_files / name;
         ::mkdir(folder.c_str(), 0755);
         return folder;
+    }
+    // Joins the main port and the peer by a fresh simulator (no thread may
+    // read the main port meanwhile: the dialog must be open).
+    void Rewire(tools::LineConfig config) {
+        m_peer.reset();
+        GetComPort(kMainPort).Close();
+        m_line = std::make_unique<tools::CLineSimulator>(std::move(config));
+        QVERIFY(m_line->Open());
+        m_line->Start();
+        QVERIFY(GetPortMap().SetEntry(kMainPort, m_line->PathA()));
+        QVERIFY(GetComPort(kMainPort).Open(kMainPort));
+        m_peer = std::make_unique<TransferEndpoint>(kPeerPort, m_line->PathB());
+        QVERIFY(m_peer->Ok());
+    }
+    // One transfer between the dialog and the peer, the receiver started
+    // first; returns once both have ended.
+    void TransferOnce(bool dialogReceives, const std::string& source, const std::string& folder) {
+        if (dialogReceives) {
+            ChooseFolder(folder);
+            QTest::mouseClick(m_dlg->StartButton(), Qt::LeftButton);
+            QVERIFY(m_peer->StartSend(source));
+        } else {
+            m_peer->StartReceive(folder);
+            ChooseSend(source);
+            QTest::mouseClick(m_dlg->StartButton(), Qt::LeftButton);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(Idle(), kDeadlineMs);
+        QVERIFY(m_peer->WaitEnded());
+    }
+    std::vector<std::string> SortedMessages() {
+        std::vector<std::string> texts = m_messages->TextsUtf8();
+        std::sort(texts.begin(), texts.end());
+        m_messages->Clear();
+        return texts;
     }
     bool CommThreadRuns() {
         return GetMainChannel().GetRun() == 1 && GetMainChannel().m_pCommThread.IsRunning();
@@ -271,6 +312,47 @@ private slots:
         QVERIFY(!GetMainChannel().m_pFileRecvThread.IsRunning());
         QVERIFY(CommThreadRuns());
         QCOMPARE(m_messages->Count(), size_t(0));
+    }
+
+    // A transfer refused by the receiver leaves the frame the sender sent
+    // after it in the receiver's input; with both dialogs left open, the
+    // next Start must not take it for the start of the retry.
+    void aFailedTransferCanBeRetriedWithBothDialogsLeftOpen() {
+        for (const bool dialogReceives : {true, false}) {
+            const char* side = dialogReceives ? "retry-in.bin" : "retry-out.bin";
+            qInfo("%s", side);
+            const std::string name = side;
+            const std::string source = *m_files / name;
+            const std::string content = PatternBytes(5000, 12);
+            QVERIFY(WriteFile(source, content));
+            const std::string folder = NewFolder(dialogReceives ? "retry-in" : "retry-out");
+            Open();
+            QTRY_VERIFY_WITH_TIMEOUT(!GetMainChannel().m_pCommThread.IsRunning(), kDeadlineMs);
+            // A bit of the first data frame flipped on its way to the receiver.
+            tools::LineConfig config;
+            const std::uint64_t at = 1 + 292 + name.size() + 3 + 100;
+            (dialogReceives ? config.bToA : config.aToB).flipAt = {at};
+            Rewire(config);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+            TransferOnce(dialogReceives, source, folder);
+            const std::vector<std::string> failed =
+                Sorted({U8(transfer_text::kDataSumNg), U8(transfer_text::kSendError)});
+            QCOMPARE(SortedMessages(), failed);
+            // The sender has ended: what it sent after the refused frame (one
+            // whole frame) reaches the receiver's port and waits there.
+            CComPort& receiving = GetComPort(dialogReceives ? kMainPort : kPeerPort);
+            QTRY_COMPARE_WITH_TIMEOUT(receiving.GetInQueueCount(), WORD(2052), kDeadlineMs);
+
+            TransferOnce(dialogReceives, source, folder);
+            const std::vector<std::string> done =
+                Sorted({U8(transfer_text::kRecvDone), U8(transfer_text::kSendDone)});
+            QCOMPARE(SortedMessages(), done);
+            QVERIFY(ReadFile(folder + "/" + name) == content);
+            m_dlg->reject();
+            QVERIFY(CommThreadRuns());
+        }
     }
 };
 
