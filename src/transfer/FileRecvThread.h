@@ -7,6 +7,11 @@
 // any other way than success leaves the folder as it found it: an earlier
 // file of the same name stays, and the unfinished file is removed.
 //
+// Waiting for the first ENQ or header has no limit (the sender's operator
+// starts after ours); once a transfer is under way a sender silent for
+// TransferLine::PeerLimit ends it with "Header 受信タイムアウト !!" (after an
+// ENQ) or "データ受信タイムアウト !!" (after a header).
+//
 // Whatever arrives on the line, nothing is written, truncated, deleted or
 // renamed outside the receive folder: every file operation works on one plain
 // entry of the folder through a descriptor of the folder, and the header is

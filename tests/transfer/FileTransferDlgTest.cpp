@@ -354,6 +354,48 @@ private slots:
             QVERIFY(CommThreadRuns());
         }
     }
+
+    // The operator on the other side presses Stop in the middle of the
+    // transfer: this dialog does not wait for ever with Stop enabled, it
+    // ends by itself with its message and is idle again.
+    void aTransferStoppedOnTheOtherSideEndsHereWithAMessage() {
+        for (const bool dialogReceives : {true, false}) {
+            qInfo("%s", dialogReceives ? "the sender stops" : "the receiver stops");
+            const std::string name = dialogReceives ? "halted-in.bin" : "halted-out.bin";
+            const std::string source = *m_files / name;
+            QVERIFY(WriteFile(source, PatternBytes(256 * 1024, 13)));
+            const std::string folder = NewFolder(dialogReceives ? "halted-in" : "halted-out");
+            Open();
+            QTRY_VERIFY_WITH_TIMEOUT(!GetMainChannel().m_pCommThread.IsRunning(), kDeadlineMs);
+            tools::LineConfig config;
+            config.baud = 115200; // long enough a transfer to be stopped in its middle
+            Rewire(config);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+            if (dialogReceives) {
+                ChooseFolder(folder);
+                QTest::mouseClick(m_dlg->StartButton(), Qt::LeftButton);
+                QVERIFY(m_peer->StartSend(source));
+                QVERIFY(m_peer->Observer().WaitProgress(5, std::chrono::seconds(60)));
+            } else {
+                m_peer->StartReceive(folder);
+                ChooseSend(source);
+                QTest::mouseClick(m_dlg->StartButton(), Qt::LeftButton);
+                QTRY_VERIFY_WITH_TIMEOUT(m_dlg->Progress()->value() >= 5, kDeadlineMs);
+            }
+            m_peer->Stop();
+            QVERIFY(m_peer->WaitEnded());
+            QVERIFY(Busy());
+            QTRY_VERIFY_WITH_TIMEOUT(Idle(), kDeadlineMs);
+            const char8_t* expected =
+                dialogReceives ? transfer_text::kDataShort : transfer_text::kSendTimeout;
+            QCOMPARE(SortedMessages(), std::vector<std::string>{U8(expected)});
+            QVERIFY(!Exists(folder + "/" + name));
+            m_dlg->reject();
+            QVERIFY(CommThreadRuns());
+        }
+    }
 };
 
 QTEST_MAIN(FileTransferDlgTest)

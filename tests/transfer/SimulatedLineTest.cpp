@@ -191,9 +191,12 @@ TEST_F(SimulatedLine, AnUnfinishedTransferKeepsTheEarlierFileAndLeavesNothingEls
          [](LineConfig& c, std::uint64_t) { c.aToB.hangupAfter = 3000; },
          End::ByItself,
          {text::kLineGone, text::kLineGone}},
-        {"receiver stops", 115200, NoFault, End::ReceiverStops, {}},
-        {"sender stops", 115200, NoFault, End::SenderStops, {}},
-        {"full disk", 1000000, NoFault, End::DiskFull, {text::kRecvWriteError}},
+        // The other side ends by itself once its peer has been silent too long.
+        {"receiver stops", 115200, NoFault, End::ReceiverStops, {text::kSendTimeout}},
+        {"sender stops", 115200, NoFault, End::SenderStops, {text::kDataShort}},
+        // The receiver answers a failed write with ACK (the reply reflects the
+        // checksum alone) and ends: the sender's next wait meets silence.
+        {"full disk", 1000000, NoFault, End::DiskFull, {text::kRecvWriteError, text::kSendTimeout}},
     };
     for (const UnfinishedCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -223,13 +226,7 @@ TEST_F(SimulatedLine, AnUnfinishedTransferKeepsTheEarlierFileAndLeavesNothingEls
             ASSERT_TRUE(first.Observer().WaitProgress(10, std::chrono::seconds(60)));
             first.Stop();
             EXPECT_TRUE(first.WaitEnded(std::chrono::seconds(60)));
-            // The other side waits for a peer that no longer answers, until its Stop.
-            second.Stop();
             EXPECT_TRUE(second.WaitEnded(std::chrono::seconds(60)));
-        } else if (c.end == End::DiskFull) {
-            EXPECT_TRUE(receiver->WaitEnded(std::chrono::seconds(60)));
-            sender->Stop();
-            EXPECT_TRUE(sender->WaitEnded(std::chrono::seconds(60)));
         } else {
             WaitBoth();
         }

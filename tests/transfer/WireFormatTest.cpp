@@ -619,5 +619,105 @@ TEST_F(FileRecvWire, AHungUpLineOrStopEndsTheWait) {
     EXPECT_EQ(messages.TextsUtf8(), Texts({text::kLineGone}));
 }
 
+// ---------------------------------------------------------------- a silent peer
+
+// The far end plays its part up to a point and then says nothing more, as a
+// peer does that was stopped, sits in a message box or has gone.
+struct SilenceCase {
+    const char* label;
+    bool sends; // the thread under test sends (the far end plays the receiver)
+    void (*play)(PtyPair& line);
+    const char8_t* message;
+};
+
+constexpr std::size_t kSilentFileSize = 5000;
+const std::string kSilentName = "quiet.bin";
+
+std::string SilentHeader() {
+    HeaderFields fields;
+    fields.name = kSilentName;
+    fields.fileLength = kSilentFileSize;
+    fields.mtime = 1600000000;
+    return HeaderFrame(fields);
+}
+
+const SilenceCase kSilenceCases[] = {
+    {"sender: no reply to ENQ", true, [](PtyPair& line) { EXPECT_EQ(line.ReadMaster(1), kEnq); },
+     text::kEnqTimeout},
+    {"sender: no reply after the header", true,
+     [](PtyPair& line) {
+         EXPECT_EQ(line.ReadMaster(1), kEnq);
+         line.WriteMaster(kAck);
+         EXPECT_EQ(line.ReadMaster(292 + kSilentName.size()).size(), 292 + kSilentName.size());
+     },
+     text::kHeaderTimeout},
+    {"sender: no reply to a data frame", true,
+     [](PtyPair& line) {
+         EXPECT_EQ(line.ReadMaster(1), kEnq);
+         line.WriteMaster(kAck);
+         EXPECT_EQ(line.ReadMaster(292 + kSilentName.size()).size(), 292 + kSilentName.size());
+         line.WriteMaster(kAck + kAck); // the header's two replies
+         EXPECT_EQ(line.ReadMaster(2052).size(), 2052u);
+         EXPECT_EQ(line.ReadMaster(2052).size(), 2052u); // frame 2 waits for frame 1's reply
+     },
+     text::kSendTimeout},
+    {"receiver: no header after ENQ", false,
+     [](PtyPair& line) {
+         line.WriteMaster(kEnq);
+         EXPECT_EQ(line.ReadMaster(1), kAck);
+     },
+     text::kHeaderShort},
+    {"receiver: no data frame after the header", false,
+     [](PtyPair& line) {
+         line.WriteMaster(kEnq + SilentHeader());
+         EXPECT_EQ(line.ReadMaster(3), kAck + kAck + kAck);
+     },
+     text::kDataShort},
+    {"receiver: no frame after a data frame", false,
+     [](PtyPair& line) {
+         line.WriteMaster(kEnq + SilentHeader());
+         EXPECT_EQ(line.ReadMaster(3), kAck + kAck + kAck);
+         line.WriteMaster(DataFrame('\x12', PatternBytes(2048), 2048));
+         EXPECT_EQ(line.ReadMaster(1), kAck);
+     },
+     text::kDataShort},
+};
+
+class SilentPeer : public ::testing::TestWithParam<SilenceCase> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(line.Ok());
+        ASSERT_TRUE(endpoint.Ok());
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        ASSERT_TRUE(WriteFile(folder + "/" + kSilentName, "older"));
+    }
+
+    MessageRecorder messages;
+    ScratchDir dir;
+    std::string folder = dir / "recv";
+    PtyPair line;
+    TransferEndpoint endpoint{kPort, line.SlavePath()};
+};
+
+TEST_P(SilentPeer, EndsTheWaitWithItsMessage) {
+    const SilenceCase& c = GetParam();
+    if (c.sends) {
+        const std::string path = dir / kSilentName;
+        ASSERT_TRUE(WriteFile(path, PatternBytes(kSilentFileSize)));
+        ASSERT_TRUE(endpoint.StartSend(path)) << endpoint.LastError();
+    } else {
+        endpoint.StartReceive(folder);
+    }
+    c.play(line);
+    // Without a limit the thread would wait here until its operator's Stop.
+    EXPECT_TRUE(endpoint.WaitEnded(std::chrono::seconds(60)));
+    EXPECT_EQ(messages.TextsUtf8(), Texts({c.message}));
+    EXPECT_EQ(endpoint.Observer().Stops(), 1);
+    EXPECT_EQ(Entries(folder), std::set<std::string>{kSilentName});
+    EXPECT_EQ(ReadFile(folder + "/" + kSilentName), "older");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWait, SilentPeer, ::testing::ValuesIn(kSilenceCases));
+
 } // namespace
 } // namespace ruvo
