@@ -22,20 +22,21 @@ void OnSignal(int) {
     }
 }
 
-void Usage() {
+// To stdout when asked for (--help), to stderr after a wrong option.
+void Usage(std::FILE* out = stderr) {
     std::fprintf(
-        stderr,
-        "usage: ruvo-linesim [options]\n"
-        "  --baud N           line rate (bytes at N/10 per second; 0: unpaced; default 9600)\n"
-        "  --dir both|a2b|b2a direction the faults below apply to (default both)\n"
-        "  --flip-rate P      probability of a flipped bit\n"
-        "  --drop-rate P      probability of a lost byte\n"
-        "  --stall-rate P     probability of a stall before a byte\n"
-        "  --stall-ms M       length of a stall (default 500)\n"
-        "  --hangup-after N   hang both lines up after N bytes in a faulty direction\n"
-        "  --seed S           seed of the fault generator (default 1)\n"
-        "  --link-a PATH      also make PATH a symbolic link to device A\n"
-        "  --link-b PATH      likewise for device B\n");
+        out, "usage: ruvo-linesim [options]\n"
+             "  --baud N           line rate (bytes at N/10 per second; 0: unpaced; default 9600)\n"
+             "  --dir both|a2b|b2a direction the faults below apply to (default both)\n"
+             "  --flip-rate P      probability of a flipped bit\n"
+             "  --drop-rate P      probability of a lost byte\n"
+             "  --stall-rate P     probability of a stall before a byte\n"
+             "  --stall-ms M       length of a stall (default 500)\n"
+             "  --hangup-after N   hang both lines up after N bytes in a faulty direction\n"
+             "  --seed S           seed of the fault generator (default 1)\n"
+             "  --link-a PATH      also make PATH a symbolic link to device A\n"
+             "  --link-b PATH      likewise for device B\n"
+             "  --help             print these options and exit\n");
 }
 
 bool Number(const char* text, double& value) {
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help") {
-            Usage();
+            Usage(stdout);
             return 0;
         }
         if (i + 1 >= argc) {

@@ -30,15 +30,20 @@ public:
     void Run() {
         while (m_line.Running()) {
             BYTE type = 0;
-            const Result waited = m_line.WaitByte(type);
+            // Before the first ENQ the sender's operator may take any time.
+            const Result waited =
+                m_bInTransfer ? m_line.WaitByte(type, m_line.PeerLimit()) : m_line.WaitByte(type);
             if (waited == Result::LineGone) {
                 Fail(transfer_text::kLineGone);
+            } else if (waited == Result::Silent) {
+                Fail(m_folder.HasTemp() ? transfer_text::kDataShort : transfer_text::kHeaderShort);
             }
             if (waited != Result::Ok) {
                 break;
             }
             if (type == TRANSFER_ENQ) {
                 m_wFrameCount = 0;
+                m_bInTransfer = true;
                 Reply(TRANSFER_ACK);
             } else if (type == TRANSFER_HEADER) {
                 OnHeader();
@@ -46,8 +51,8 @@ public:
                 OnData(type);
             }
         }
-        // A temporary file still open keeps its temporary name.
-        m_folder.CloseTemp();
+        // An unfinished file leaves the folder as it was.
+        m_folder.Discard();
     }
 
 private:
@@ -139,6 +144,7 @@ private:
         }
         m_dwFramesSinceHeader = 0;
         m_written = 0;
+        m_bInTransfer = true;
         switch (m_folder.Begin(m_folderPath, name)) {
         case ReceiveFolder::BeginResult::Ok:
             break;
@@ -232,6 +238,7 @@ private:
     const std::string m_folderPath;
     ReceiveFolder m_folder;
     WORD m_wFrameCount = 0;
+    bool m_bInTransfer = false; // from an ENQ or a header on, the sender must keep talking
     DWORD m_dwFramesSinceHeader = 0;
     unsigned long long m_written = 0;
 };

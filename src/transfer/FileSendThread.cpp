@@ -20,6 +20,16 @@ namespace {
 
 using Result = TransferLine::Result;
 
+// The three waits for a reply and what each shows when it fails.
+struct ReplyWait {
+    const char8_t* failText;   // a reply other than ACK
+    const char8_t* silentText; // no reply within the line's PeerLimit
+    bool purgeOnError;
+};
+constexpr ReplyWait kEnqReply{transfer_text::kEnqError, transfer_text::kEnqTimeout, true};
+constexpr ReplyWait kHeaderReply{transfer_text::kHeaderError, transfer_text::kHeaderTimeout, false};
+constexpr ReplyWait kDataReply{transfer_text::kSendError, transfer_text::kSendTimeout, false};
+
 class CFileSender {
 public:
     CFileSender(CFileTransfer& transfer, CCommChannel& channel, CComPort& port, std::string path)
@@ -32,12 +42,11 @@ public:
             Fail(transfer_text::kLineGone);
             return;
         }
-        if (!ExpectAck(transfer_text::kEnqError, true) || !SendHeader() ||
-            !ExpectAck(transfer_text::kHeaderError, false) || !OpenFile() || !SendFullFrames() ||
-            !SendLastFrame()) {
+        if (!ExpectAck(kEnqReply) || !SendHeader() || !ExpectAck(kHeaderReply) || !OpenFile() ||
+            !SendFullFrames() || !SendLastFrame()) {
             return;
         }
-        if (ExpectAck(transfer_text::kSendError, false)) {
+        if (ExpectAck(kDataReply)) {
             Progress(100);
             CloseFile();
             m_line.StopRunning();
@@ -51,19 +60,23 @@ private:
         AppMessageBox(Cp932(text));
     }
 
-    // Waits for a reply: true on ACK. Any other byte shows failText.
-    bool ExpectAck(const char8_t* failText, bool purgeOnError) {
+    // Waits for a reply, at most the line's PeerLimit: true on ACK. Any
+    // other byte shows the wait's failure text, silence its time-out text.
+    bool ExpectAck(const ReplyWait& wait) {
         BYTE reply = 0;
-        switch (m_line.WaitByte(reply)) {
+        switch (m_line.WaitByte(reply, m_line.PeerLimit())) {
         case Result::Ok:
             if (reply == TRANSFER_ACK) {
                 return true;
             }
-            AppMessageBox(Cp932(failText));
-            if (purgeOnError) {
+            AppMessageBox(Cp932(wait.failText));
+            if (wait.purgeOnError) {
                 m_line.Purge();
             }
             m_line.StopRunning();
+            return false;
+        case Result::Silent:
+            Fail(wait.silentText);
             return false;
         case Result::LineGone:
             Fail(transfer_text::kLineGone);
@@ -138,7 +151,7 @@ private:
             if (!m_line.Running()) {
                 return false;
             }
-            if (!SendDataFrame(DATA_CONTENT_SIZE) || !ExpectAck(transfer_text::kSendError, false)) {
+            if (!SendDataFrame(DATA_CONTENT_SIZE) || !ExpectAck(kDataReply)) {
                 return false;
             }
             Progress(static_cast<int>(100u * k / blocks));

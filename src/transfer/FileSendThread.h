@@ -6,8 +6,11 @@
 // act is the observer's PostStop.
 //
 // Beyond the protocol's own failures it ends, with a message, when the line
-// goes away (hang-up, closed port) and when the file cannot be read as far as
-// the header said, so a shrunk file is never sent padded with stale bytes.
+// goes away (hang-up, closed port), when a reply does not come within
+// TransferLine::PeerLimit (a receiver stopped, gone or never started: the
+// wait's own text with "タイムアウト" for "エラー"), and when the file cannot
+// be read as far as the header said, so a shrunk file is never sent padded
+// with stale bytes.
 
 #include <string>
 

@@ -126,6 +126,11 @@ bool StartFileSendThread(CCommChannel& channel, CFileTransfer& transfer,
 
 bool StartFileRecvThread(CCommChannel& channel, CFileTransfer& transfer,
                          std::atomic<WORD>& portNo) {
+    // What an earlier run left unread (the rest of a refused frame, the frame
+    // a sender sent after our NAK) would be taken for the start of this one.
+    // Discarded here rather than in the thread, so that a sender started
+    // right after this returns is never discarded with it.
+    GetComPort(portNo.load()).Purge();
     return StartThread(channel, channel.m_pFileRecvThread, transfer, portNo, false);
 }
 

@@ -58,7 +58,9 @@ bool PrepareSendFile(CFileTransfer& transfer, std::string& errorCp932);
 // Thread starters: each sets the channel's run flag and starts the thread on
 // the port that portNo names when the thread starts, recording it in the
 // channel's m_pFileSendThread / m_pFileRecvThread. Neither waits. False when
-// the system refuses a thread (the run flag is then cleared again).
+// the system refuses a thread (the run flag is then cleared again). The
+// receive starter first discards the port's pending input (no other thread
+// may read the port then), as the send thread does at its start.
 bool StartFileSendThread(CCommChannel& channel, CFileTransfer& transfer, std::atomic<WORD>& portNo);
 bool StartFileRecvThread(CCommChannel& channel, CFileTransfer& transfer, std::atomic<WORD>& portNo);
 

@@ -23,12 +23,18 @@ inline constexpr char8_t kNoRecvFolder[] = u8"フォルダーが選択されて�
 
 // Refusals and failures the protocol leaves to the implementation.
 inline constexpr char8_t kLineGone[] = u8"回線が切断されました　!!";
+// The peer fell silent in the middle of a transfer (TransferLine::PeerLimit).
+inline constexpr char8_t kEnqTimeout[] = u8"ENQ -> ACK  タイムアウト  !!";
+inline constexpr char8_t kHeaderTimeout[] = u8"Come Header -> ACK  タイムアウト  !!";
+inline constexpr char8_t kSendTimeout[] = u8"データ送信 タイムアウト";
 inline constexpr char8_t kSendReadError[] = u8"送信ファイルリードエラー　!!";
 inline constexpr char8_t kHeaderFormatNg[] = u8"Header Format NG !!";
+// A header or data frame that did not arrive whole, or did not come at all
+// (a sender silent after its ENQ, or between frames).
 inline constexpr char8_t kHeaderShort[] = u8"Header 受信タイムアウト !!";
+inline constexpr char8_t kDataShort[] = u8"データ受信タイムアウト !!";
 inline constexpr char8_t kBadFileName[] = u8"受信ファイル名が不正です　!!";
 inline constexpr char8_t kNoHeader[] = u8"Header 未受信のデータです　!!";
-inline constexpr char8_t kDataShort[] = u8"データ受信タイムアウト !!";
 inline constexpr char8_t kDataFrameNg[] = u8"データフレームエラー !!";
 inline constexpr char8_t kRecvLengthNg[] = u8"受信ファイル長エラー !!";
 inline constexpr char8_t kRemoveError[] = u8"既存ファイル削除エラー !!";

@@ -23,7 +23,9 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace ruvo;
 using namespace ruvo::test;
@@ -33,6 +35,11 @@ namespace {
 constexpr WORD kMainPort = 3;
 constexpr WORD kPeerPort = 4;
 constexpr int kDeadlineMs = 60000;
+
+std::vector<std::string> Sorted(std::vector<std::string> texts) {
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
 
 } // namespace
 
@@ -85,6 +92,40 @@ private:
         const std::string folder = *m_files / name;
         ::mkdir(folder.c_str(), 0755);
         return folder;
+    }
+    // Joins the main port and the peer by a fresh simulator (no thread may
+    // read the main port meanwhile: the dialog must be open).
+    void Rewire(tools::LineConfig config) {
+        m_peer.reset();
+        GetComPort(kMainPort).Close();
+        m_line = std::make_unique<tools::CLineSimulator>(std::move(config));
+        QVERIFY(m_line->Open());
+        m_line->Start();
+        QVERIFY(GetPortMap().SetEntry(kMainPort, m_line->PathA()));
+        QVERIFY(GetComPort(kMainPort).Open(kMainPort));
+        m_peer = std::make_unique<TransferEndpoint>(kPeerPort, m_line->PathB());
+        QVERIFY(m_peer->Ok());
+    }
+    // One transfer between the dialog and the peer, the receiver started
+    // first; returns once both have ended.
+    void TransferOnce(bool dialogReceives, const std::string& source, const std::string& folder) {
+        if (dialogReceives) {
+            ChooseFolder(folder);
+            QTest::mouseClick(m_dlg->StartButton(), Qt::LeftButton);
+            QVERIFY(m_peer->StartSend(source));
+        } else {
+            m_peer->StartReceive(folder);
+            ChooseSend(source);
+            QTest::mouseClick(m_dlg->StartButton(), Qt::LeftButton);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(Idle(), kDeadlineMs);
+        QVERIFY(m_peer->WaitEnded());
+    }
+    std::vector<std::string> SortedMessages() {
+        std::vector<std::string> texts = m_messages->TextsUtf8();
+        std::sort(texts.begin(), texts.end());
+        m_messages->Clear();
+        return texts;
     }
     bool CommThreadRuns() {
         return GetMainChannel().GetRun() == 1 && GetMainChannel().m_pCommThread.IsRunning();
@@ -268,6 +309,89 @@ private slots:
         QVERIFY(!GetMainChannel().m_pFileRecvThread.IsRunning());
         QVERIFY(CommThreadRuns());
         QCOMPARE(m_messages->Count(), size_t(0));
+    }
+
+    // A transfer refused by the receiver leaves the frame the sender sent
+    // after it in the receiver's input; with both dialogs left open, the
+    // next Start must not take it for the start of the retry.
+    void aFailedTransferCanBeRetriedWithBothDialogsLeftOpen() {
+        for (const bool dialogReceives : {true, false}) {
+            const char* side = dialogReceives ? "retry-in.bin" : "retry-out.bin";
+            qInfo("%s", side);
+            const std::string name = side;
+            const std::string source = *m_files / name;
+            const std::string content = PatternBytes(5000, 12);
+            QVERIFY(WriteFile(source, content));
+            const std::string folder = NewFolder(dialogReceives ? "retry-in" : "retry-out");
+            Open();
+            QTRY_VERIFY_WITH_TIMEOUT(!GetMainChannel().m_pCommThread.IsRunning(), kDeadlineMs);
+            // A bit of the first data frame flipped on its way to the receiver.
+            tools::LineConfig config;
+            const std::uint64_t at = 1 + 292 + name.size() + 3 + 100;
+            (dialogReceives ? config.bToA : config.aToB).flipAt = {at};
+            Rewire(config);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+            TransferOnce(dialogReceives, source, folder);
+            const std::vector<std::string> failed =
+                Sorted({U8(transfer_text::kDataSumNg), U8(transfer_text::kSendError)});
+            QCOMPARE(SortedMessages(), failed);
+            // The sender has ended: what it sent after the refused frame (one
+            // whole frame) reaches the receiver's port and waits there.
+            CComPort& receiving = GetComPort(dialogReceives ? kMainPort : kPeerPort);
+            QTRY_COMPARE_WITH_TIMEOUT(receiving.GetInQueueCount(), WORD(2052), kDeadlineMs);
+
+            TransferOnce(dialogReceives, source, folder);
+            const std::vector<std::string> done =
+                Sorted({U8(transfer_text::kRecvDone), U8(transfer_text::kSendDone)});
+            QCOMPARE(SortedMessages(), done);
+            QVERIFY(ReadFile(folder + "/" + name) == content);
+            m_dlg->reject();
+            QVERIFY(CommThreadRuns());
+        }
+    }
+
+    // The operator on the other side presses Stop in the middle of the
+    // transfer: this dialog does not wait for ever with Stop enabled, it
+    // ends by itself with its message and is idle again.
+    void aTransferStoppedOnTheOtherSideEndsHereWithAMessage() {
+        for (const bool dialogReceives : {true, false}) {
+            qInfo("%s", dialogReceives ? "the sender stops" : "the receiver stops");
+            const std::string name = dialogReceives ? "halted-in.bin" : "halted-out.bin";
+            const std::string source = *m_files / name;
+            QVERIFY(WriteFile(source, PatternBytes(256 * 1024, 13)));
+            const std::string folder = NewFolder(dialogReceives ? "halted-in" : "halted-out");
+            Open();
+            QTRY_VERIFY_WITH_TIMEOUT(!GetMainChannel().m_pCommThread.IsRunning(), kDeadlineMs);
+            tools::LineConfig config;
+            config.baud = 115200; // long enough a transfer to be stopped in its middle
+            Rewire(config);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+            if (dialogReceives) {
+                ChooseFolder(folder);
+                QTest::mouseClick(m_dlg->StartButton(), Qt::LeftButton);
+                QVERIFY(m_peer->StartSend(source));
+                QVERIFY(m_peer->Observer().WaitProgress(5, std::chrono::seconds(60)));
+            } else {
+                m_peer->StartReceive(folder);
+                ChooseSend(source);
+                QTest::mouseClick(m_dlg->StartButton(), Qt::LeftButton);
+                QTRY_VERIFY_WITH_TIMEOUT(m_dlg->Progress()->value() >= 5, kDeadlineMs);
+            }
+            m_peer->Stop();
+            QVERIFY(m_peer->WaitEnded());
+            QVERIFY(Busy());
+            QTRY_VERIFY_WITH_TIMEOUT(Idle(), kDeadlineMs);
+            const char8_t* expected =
+                dialogReceives ? transfer_text::kDataShort : transfer_text::kSendTimeout;
+            QCOMPARE(SortedMessages(), std::vector<std::string>{U8(expected)});
+            QVERIFY(!Exists(folder + "/" + name));
+            m_dlg->reject();
+            QVERIFY(CommThreadRuns());
+        }
     }
 };
 

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <set>
 
 namespace ruvo {
 namespace {
@@ -143,59 +145,103 @@ TEST_F(SimulatedLine, APacedLineCarriesAFileBothWays) {
     EXPECT_TRUE(ReadFile(back + "/" + U8(u8"日本語の名前.dat")) == content);
 }
 
-struct LineFault {
+// How a transfer that does not finish comes to its end.
+enum class End { ByItself, ReceiverStops, SenderStops, DiskFull };
+
+struct UnfinishedCase {
     const char* label;
+    unsigned baud;
     void (*apply)(LineConfig&, std::uint64_t contentAt);
+    End end;
     std::vector<const char8_t*> expected; // messages of both sides
     // What the receiver may say instead of expected[0] when the machine is so
     // slow that the frame after the damaged one comes too late to fill it up.
     const char8_t* alternative = nullptr;
 };
 
-TEST_F(SimulatedLine, FaultsInADataFrameGiveNakAndNoFinalFile) {
-    const LineFault faults[] = {
+void NoFault(LineConfig&, std::uint64_t) {}
+
+// Every way a transfer can end short of its last frame leaves the receive
+// folder as it was: the earlier file of the name intact, nothing else there.
+TEST_F(SimulatedLine, AnUnfinishedTransferKeepsTheEarlierFileAndLeavesNothingElse) {
+    const UnfinishedCase cases[] = {
         {"bit flip",
+         1000000,
          [](LineConfig& c, std::uint64_t at) { c.aToB.flipAt = {at}; },
+         End::ByItself,
          {text::kDataSumNg, text::kSendError}},
         // The sender sends frame 2 at once (it reads the header's second
         // reply), so the short frame is filled up by frame 2's first byte.
         {"dropped byte",
+         1000000,
          [](LineConfig& c, std::uint64_t at) { c.aToB.dropAt = {at}; },
+         End::ByItself,
          {text::kDataSumNg, text::kSendError},
          text::kDataShort},
         {"stall beyond the interval time-out",
+         1000000,
          [](LineConfig& c, std::uint64_t at) {
              c.aToB.stallAt = {at};
              c.aToB.stallMs = 400;
          },
+         End::ByItself,
          {text::kDataShort, text::kSendError}},
+        {"hang-up",
+         1000000,
+         [](LineConfig& c, std::uint64_t) { c.aToB.hangupAfter = 3000; },
+         End::ByItself,
+         {text::kLineGone, text::kLineGone}},
+        // The other side ends by itself once its peer has been silent too long.
+        {"receiver stops", 115200, NoFault, End::ReceiverStops, {text::kSendTimeout}},
+        {"sender stops", 115200, NoFault, End::SenderStops, {text::kDataShort}},
+        // The receiver answers a failed write with ACK (the reply reflects the
+        // checksum alone) and ends: the sender's next wait meets silence.
+        {"full disk", 1000000, NoFault, End::DiskFull, {text::kRecvWriteError, text::kSendTimeout}},
     };
-    for (const LineFault& fault : faults) {
-        SCOPED_TRACE(fault.label);
-        LineConfig config;
-        config.baud = 1000000;
-        const std::string name = "fault.bin";
-        fault.apply(config, FirstFrameContent(name, 100));
+    for (const UnfinishedCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        // A fresh line each time: frames of the last transfer may still be on it.
         TearDown();
         ScratchDir fresh;
         folder = fresh / "recv";
+        LineConfig config;
+        config.baud = c.baud;
+        const std::string name = "unfinished.bin";
+        c.apply(config, FirstFrameContent(name, 100));
         Connect(config);
         messages.Clear();
         const std::string final = folder + "/" + name;
         ASSERT_TRUE(WriteFile(final, "older"));
-        Transfer(MakeFile(name, 5000));
-        WaitBoth();
+        const bool stops = c.end == End::ReceiverStops || c.end == End::SenderStops;
+        const std::string path = MakeFile(name, stops ? 64 * 1024 : 5000);
+        std::optional<FileSizeLimit> full;
+        if (c.end == End::DiskFull) {
+            full.emplace(1000);
+            ASSERT_TRUE(full->Ok());
+        }
+        Transfer(path);
+        if (stops) {
+            TransferEndpoint& first = c.end == End::ReceiverStops ? *receiver : *sender;
+            TransferEndpoint& second = c.end == End::ReceiverStops ? *sender : *receiver;
+            ASSERT_TRUE(first.Observer().WaitProgress(10, std::chrono::seconds(60)));
+            first.Stop();
+            EXPECT_TRUE(first.WaitEnded(std::chrono::seconds(60)));
+            EXPECT_TRUE(second.WaitEnded(std::chrono::seconds(60)));
+        } else {
+            WaitBoth();
+        }
+        full.reset();
         std::vector<std::string> expected;
-        for (const char8_t* t : fault.expected) {
+        for (const char8_t* t : c.expected) {
             expected.push_back(U8(t));
         }
         const std::vector<std::string> shown = Sorted(messages.TextsUtf8());
-        if (fault.alternative != nullptr && shown != Sorted(expected)) {
-            expected[0] = U8(fault.alternative);
+        if (c.alternative != nullptr && shown != Sorted(expected)) {
+            expected[0] = U8(c.alternative);
         }
         EXPECT_EQ(shown, Sorted(expected));
-        EXPECT_FALSE(Exists(final)); // the earlier file went with the accepted header
-        EXPECT_TRUE(Exists(final + "tmp"));
+        EXPECT_EQ(ReadFile(final), "older");
+        EXPECT_EQ(Entries(folder), std::set<std::string>{name});
         TearDown();
     }
 }
@@ -211,47 +257,6 @@ TEST_F(SimulatedLine, AStalledReplyOnlyDelaysTheTransfer) {
     WaitBoth();
     EXPECT_EQ(Sorted(messages.TextsUtf8()), Texts({text::kSendDone, text::kRecvDone}));
     EXPECT_TRUE(ReadFile(folder + "/slow.bin") == content);
-}
-
-TEST_F(SimulatedLine, StopOnEitherSideKeepsTheTemporaryFile) {
-    for (const bool stopReceiver : {true, false}) {
-        SCOPED_TRACE(stopReceiver ? "receiver stops" : "sender stops");
-        // A fresh line each time: frames of the stopped transfer are still on it.
-        TearDown();
-        ScratchDir fresh;
-        folder = fresh / "recv";
-        LineConfig config;
-        config.baud = 115200;
-        Connect(config);
-        messages.Clear();
-        const std::string name = "stopped.bin";
-        const std::string final = folder + "/" + name;
-        ASSERT_TRUE(WriteFile(final, "older"));
-        Transfer(MakeFile(name, 64 * 1024));
-        TransferEndpoint& first = stopReceiver ? *receiver : *sender;
-        TransferEndpoint& second = stopReceiver ? *sender : *receiver;
-        ASSERT_TRUE(first.Observer().WaitProgress(10, std::chrono::seconds(60)));
-        first.Stop();
-        EXPECT_TRUE(first.WaitEnded(std::chrono::seconds(60)));
-        // The other side waits for a peer that no longer answers, until its Stop.
-        second.Stop();
-        EXPECT_TRUE(second.WaitEnded(std::chrono::seconds(60)));
-        EXPECT_EQ(messages.Count(), 0u);
-        EXPECT_FALSE(Exists(final));
-        EXPECT_TRUE(Exists(final + "tmp"));
-        TearDown();
-    }
-}
-
-TEST_F(SimulatedLine, AHangUpEndsBothSidesWithAMessage) {
-    LineConfig config;
-    config.baud = 1000000;
-    config.aToB.hangupAfter = 3000;
-    Connect(config);
-    Transfer(MakeFile("gone.bin", 20000));
-    WaitBoth();
-    EXPECT_EQ(Sorted(messages.TextsUtf8()), Texts({text::kLineGone, text::kLineGone}));
-    EXPECT_FALSE(Exists(folder + "/gone.bin"));
 }
 
 } // namespace

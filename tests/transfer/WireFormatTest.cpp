@@ -15,11 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
-#include <dirent.h>
 #include <random>
 #include <set>
-#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -40,20 +37,6 @@ std::vector<std::string> Texts(std::initializer_list<const char8_t*> texts) {
         out.push_back(U8(t));
     }
     return out;
-}
-
-std::set<std::string> Entries(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") {
-                names.insert(name);
-            }
-        }
-        ::closedir(dir);
-    }
-    return names;
 }
 
 // ---------------------------------------------------------------- sender
@@ -235,9 +218,14 @@ protected:
         line.WriteMaster(bytes);
         return line.ReadMaster(n, std::chrono::seconds(30));
     }
-    // Nothing outside the receive folder has changed.
-    void ExpectOutsideUntouched() {
-        EXPECT_EQ(Entries(root.Path()), (std::set<std::string>{"recv", "sentinel"}));
+    // Nothing outside the receive folder has changed (but for `also`, a
+    // file the test made there).
+    void ExpectOutsideUntouched(const std::string& also = "") {
+        std::set<std::string> expected{"recv", "sentinel"};
+        if (!also.empty()) {
+            expected.insert(also.substr(root.Path().size() + 1));
+        }
+        EXPECT_EQ(Entries(root.Path()), expected);
         EXPECT_EQ(ReadFile(root / "sentinel"), "outside");
     }
 
@@ -266,8 +254,9 @@ TEST_F(FileRecvWire, TakesTheFiveThousandByteExampleAndReplacesAReadOnlyFile) {
     EXPECT_EQ(Exchange(std::string("xyz\0\xff\x06\x15", 7) + kEnq, 1), kAck);
     EXPECT_EQ(Exchange(header.substr(0, 3), 1), kAck); // the header is arriving
     EXPECT_EQ(Exchange(header.substr(3), 1), kAck);    // and passed its check
-    EXPECT_FALSE(Exists(final)); // the earlier file went when the header was accepted
-    EXPECT_TRUE(Exists(final + "tmp"));
+    // The earlier file stays until the new one is whole, which has no name yet.
+    EXPECT_EQ(ReadFile(final), "older");
+    EXPECT_EQ(Entries(folder), std::set<std::string>{"example.bin"});
     EXPECT_EQ(Exchange(DataFrame('\x12', content.substr(0, 2048), 2048), 1), kAck);
     EXPECT_EQ(Exchange(DataFrame('\x12', content.substr(2048, 2048), 2048), 1), kAck);
     EXPECT_EQ(Exchange(DataFrame('\x13', content.substr(4096), 904, 'Z'), 1), kAck);
@@ -281,7 +270,7 @@ TEST_F(FileRecvWire, TakesTheFiveThousandByteExampleAndReplacesAReadOnlyFile) {
     EXPECT_EQ(st.st_atim.tv_sec, 1600000500);
     EXPECT_EQ(st.st_mode & 0222, 0u);
     EXPECT_EQ(ReadFile(final), content);
-    EXPECT_FALSE(Exists(final + "tmp"));
+    EXPECT_EQ(Entries(folder), std::set<std::string>{"example.bin"});
     EXPECT_EQ(receiver.Observer().Progress(), (std::vector<int>{50, 100, 150}));
     EXPECT_EQ(receiver.Observer().ShownName(), "example.bin");
     EXPECT_EQ(receiver.Observer().ShownLength(), 5000u);
@@ -289,7 +278,7 @@ TEST_F(FileRecvWire, TakesTheFiveThousandByteExampleAndReplacesAReadOnlyFile) {
     ExpectOutsideUntouched();
 }
 
-TEST_F(FileRecvWire, AFlippedDataByteGivesNakAndNoFinalFile) {
+TEST_F(FileRecvWire, AFlippedDataByteGivesNakAndKeepsTheEarlierFile) {
     const std::string final = folder + "/d.bin";
     ASSERT_TRUE(WriteFile(final, "older"));
     HeaderFields fields;
@@ -303,8 +292,9 @@ TEST_F(FileRecvWire, AFlippedDataByteGivesNakAndNoFinalFile) {
     EXPECT_EQ(Exchange(frame, 1), kNak);
     ASSERT_TRUE(receiver.WaitEnded());
     EXPECT_EQ(messages.TextsUtf8(), Texts({text::kDataSumNg}));
-    EXPECT_FALSE(Exists(final));
-    EXPECT_TRUE(Exists(final + "tmp")); // a failed transfer keeps its temporary file
+    // A failed transfer leaves the folder as it found it.
+    EXPECT_EQ(ReadFile(final), "older");
+    EXPECT_EQ(Entries(folder), std::set<std::string>{"d.bin"});
     ExpectOutsideUntouched();
 }
 
@@ -401,12 +391,8 @@ TEST_F(FileRecvWire, HostileHeadersAndFramesAreRefusedWithNothingWrittenOutside)
         EXPECT_EQ(Exchange(c.bytes, c.replies.size()), c.replies);
         EXPECT_TRUE(receiver.WaitEnded());
         EXPECT_EQ(messages.TextsUtf8(), Texts({c.message}));
-        for (const std::string& name : Entries(folder)) {
-            // Only the temporary files of headers that were accepted.
-            EXPECT_TRUE(name == "order.bintmp" || name == "early.bintmp" ||
-                        name == "short.bintmp" || name == "field.bintmp")
-                << name;
-        }
+        // Not even the file of an accepted header stays behind.
+        EXPECT_EQ(Entries(folder), std::set<std::string>{});
         ExpectOutsideUntouched();
         // What the peer sent beyond the refusal waits in the input: drop it.
         ::tcflush(line.Slave(), TCIFLUSH);
@@ -481,45 +467,142 @@ TEST_F(FileRecvWire, LinksInTheFolderAreReplacedNeverWrittenThrough) {
     EXPECT_EQ(Entries(root.Path()), (std::set<std::string>{"recv", "sentinel", "target"}));
 }
 
-TEST_F(FileRecvWire, FailuresOfItsOwnFilesAreReportedNeverAsSuccess) {
-    // A folder of the final name cannot be deleted.
-    ASSERT_EQ(::mkdir((folder + "/dir.bin").c_str(), 0755), 0);
-    EXPECT_EQ(Exchange(kEnq + HeaderFrame(Named("dir.bin")), 3), kAck + kAck + kAck);
-    ASSERT_TRUE(receiver.WaitEnded());
-    EXPECT_EQ(messages.TextsUtf8(), Texts({text::kRemoveError}));
+TEST_F(FileRecvWire, NamesUpToTheFileSystemsLimitArrive) {
+    receiver.Stop();
+    receiver.WaitEnded();
+    // The longest names a folder takes: no temporary name made longer from
+    // them can stand in their way.
+    for (const std::size_t length : {253u, 254u, 255u}) {
+        SCOPED_TRACE(length);
+        messages.Clear();
+        const std::string name(length, static_cast<char>('a' + length % 26));
+        const std::string content = PatternBytes(3000, static_cast<unsigned>(length));
+        receiver.StartReceive(folder);
+        EXPECT_EQ(Exchange(kEnq + HeaderFrame(Named(name, 3000)), 3), kAck + kAck + kAck);
+        EXPECT_EQ(Exchange(DataFrame('\x12', content.substr(0, 2048), 2048), 1), kAck);
+        EXPECT_EQ(Exchange(DataFrame('\x13', content.substr(2048), 952), 1), kAck);
+        ASSERT_TRUE(receiver.WaitEnded());
+        EXPECT_EQ(messages.TextsUtf8(), Texts({text::kRecvDone}));
+        EXPECT_TRUE(ReadFile(folder + "/" + name) == content);
+    }
+    EXPECT_EQ(Entries(folder).size(), 3u);
+    ExpectOutsideUntouched();
+}
 
-    // A name longer than the file system takes: the temporary file cannot be
-    // created.
-    messages.Clear();
-    receiver.StartReceive(folder);
-    EXPECT_EQ(Exchange(kEnq + HeaderFrame(Named(std::string(300, 'n'))), 3), kAck + kAck + kAck);
+TEST_F(FileRecvWire, AnEntryPlantedDuringTheTransferNeverBecomesTheFile) {
+    ASSERT_TRUE(WriteFile(root / "target", "keep"));
+    ASSERT_TRUE(WriteFile(folder + "/planted.bin", "older"));
+    const std::string content = PatternBytes(3000, 6);
+    EXPECT_EQ(Exchange(kEnq + HeaderFrame(Named("planted.bin", 3000)), 3), kAck + kAck + kAck);
+    EXPECT_EQ(Exchange(DataFrame('\x12', content.substr(0, 2048), 2048), 1), kAck);
+    // Whatever entry the file being received has, and the name it would have
+    // if it were named after the file, become links to a file outside.
+    std::set<std::string> planted = Entries(folder);
+    planted.erase("planted.bin");
+    const bool tempHadAName = !planted.empty();
+    planted.insert("planted.bintmp");
+    for (const std::string& entry : planted) {
+        ::unlink((folder + "/" + entry).c_str());
+        ASSERT_EQ(::symlink("../target", (folder + "/" + entry).c_str()), 0);
+    }
+    EXPECT_EQ(Exchange(DataFrame('\x13', content.substr(2048), 952), 1), kAck);
     ASSERT_TRUE(receiver.WaitEnded());
-    EXPECT_EQ(messages.TextsUtf8(), Texts({text::kRecvOpenError}));
+    struct stat st {};
+    ASSERT_TRUE(StatNoFollow(folder + "/planted.bin", st));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    if (tempHadAName) {
+        // Its entry was taken away: the file cannot be finished.
+        EXPECT_EQ(messages.TextsUtf8(), Texts({text::kRenameError}));
+        EXPECT_EQ(ReadFile(folder + "/planted.bin"), "older");
+    } else {
+        EXPECT_EQ(messages.TextsUtf8(), Texts({text::kRecvDone}));
+        EXPECT_TRUE(ReadFile(folder + "/planted.bin") == content);
+    }
+    EXPECT_EQ(ReadFile(root / "target"), "keep");
+    ExpectOutsideUntouched(root / "target");
+}
 
-    // A missing receive folder: likewise.
-    messages.Clear();
-    receiver.StartReceive(folder + "/missing");
-    EXPECT_EQ(Exchange(kEnq + HeaderFrame(Named("m.bin")), 3), kAck + kAck + kAck);
-    ASSERT_TRUE(receiver.WaitEnded());
-    EXPECT_EQ(messages.TextsUtf8(), Texts({text::kRecvOpenError}));
+struct OwnFileCase {
+    const char* label;
+    std::string folder;   // the receive folder, under the fixture's folder ("" itself)
+    std::string earlier;  // a file of the final name there before ("" none)
+    bool earlierIsFolder; // ... which is a folder
+    mode_t mode;          // the receive folder's mode during the transfer (0: as made)
+    std::string name;     // the name the header carries
+    const char8_t* message;
+};
 
-    // A full disk, played by a file size limit: the reply stays ACK.
-    messages.Clear();
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    receiver.StartReceive(folder);
-    EXPECT_EQ(Exchange(kEnq + HeaderFrame(Named("full.bin", 3000)), 3), kAck + kAck + kAck);
-    EXPECT_EQ(Exchange(DataFrame('\x12', PatternBytes(2048), 2048), 1), kAck);
-    const bool ended = receiver.WaitEnded();
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldSignal);
-    ASSERT_TRUE(ended);
+// Failures of the receiver's own files at the header: the creation failure
+// where no file can be made, whatever an earlier file would say.
+TEST_F(FileRecvWire, AFileThatCannotBeMadeIsReportedAndTheFolderKept) {
+    receiver.Stop();
+    receiver.WaitEnded();
+    const std::string longName(300, 'n');
+    const OwnFileCase cases[] = {
+        {"a folder at the final name", "", "dir.bin", true, 0, "dir.bin", text::kRemoveError},
+        {"a name longer than the file system takes", "", "", false, 0, longName,
+         text::kRecvOpenError},
+        {"a missing receive folder", "missing", "", false, 0, "m.bin", text::kRecvOpenError},
+        {"a read-only folder", "ro", "", false, 0555, "ro.bin", text::kRecvOpenError},
+        {"a read-only folder with an earlier file", "ro-old", "ro.bin", false, 0555, "ro.bin",
+         text::kRecvOpenError},
+        {"a folder that cannot be searched", "nx", "", false, 0444, "nx.bin", text::kRecvOpenError},
+    };
+    for (const OwnFileCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        messages.Clear();
+        const std::string where = c.folder.empty() ? folder : folder + "/" + c.folder;
+        if (c.folder != "missing" && !c.folder.empty()) {
+            ASSERT_EQ(::mkdir(where.c_str(), 0755), 0);
+        }
+        if (!c.earlier.empty()) {
+            const std::string earlier = where + "/" + c.earlier;
+            ASSERT_TRUE(c.earlierIsFolder ? ::mkdir(earlier.c_str(), 0755) == 0
+                                          : WriteFile(earlier, "older"));
+        }
+        const std::set<std::string> before = Entries(where);
+        if (c.mode != 0) {
+            ASSERT_EQ(::chmod(where.c_str(), c.mode), 0);
+        }
+        {
+            // The receive thread is held to the folder's rights even as root.
+            HeldToPermissions held;
+            if (c.mode != 0 && CanCreateIn(where)) {
+                ::chmod(where.c_str(), 0755);
+                GTEST_SKIP() << "the folder's rights do not hold for this user";
+            }
+            receiver.StartReceive(where);
+        }
+        EXPECT_EQ(Exchange(kEnq + HeaderFrame(Named(c.name)), 3), kAck + kAck + kAck);
+        EXPECT_TRUE(receiver.WaitEnded());
+        EXPECT_EQ(messages.TextsUtf8(), Texts({c.message}));
+        if (c.mode != 0) {
+            ASSERT_EQ(::chmod(where.c_str(), 0755), 0);
+        }
+        EXPECT_EQ(Entries(where), before);
+        if (!c.earlier.empty() && !c.earlierIsFolder) {
+            EXPECT_EQ(ReadFile(where + "/" + c.earlier), "older");
+        }
+    }
+    ExpectOutsideUntouched();
+}
+
+TEST_F(FileRecvWire, AFullDiskLeavesTheFolderAsItWas) {
+    receiver.Stop();
+    receiver.WaitEnded();
+    ASSERT_TRUE(WriteFile(folder + "/full.bin", "older"));
+    {
+        // A full disk, played by a file size limit: the reply stays ACK.
+        FileSizeLimit full(1000);
+        ASSERT_TRUE(full.Ok());
+        receiver.StartReceive(folder);
+        EXPECT_EQ(Exchange(kEnq + HeaderFrame(Named("full.bin", 3000)), 3), kAck + kAck + kAck);
+        EXPECT_EQ(Exchange(DataFrame('\x12', PatternBytes(2048), 2048), 1), kAck);
+        EXPECT_TRUE(receiver.WaitEnded());
+    }
     EXPECT_EQ(messages.TextsUtf8(), Texts({text::kRecvWriteError}));
-    EXPECT_FALSE(Exists(folder + "/full.bin"));
+    EXPECT_EQ(ReadFile(folder + "/full.bin"), "older");
+    EXPECT_EQ(Entries(folder), std::set<std::string>{"full.bin"});
     ExpectOutsideUntouched();
 }
 
@@ -535,6 +618,106 @@ TEST_F(FileRecvWire, AHungUpLineOrStopEndsTheWait) {
     ASSERT_TRUE(receiver.WaitEnded());
     EXPECT_EQ(messages.TextsUtf8(), Texts({text::kLineGone}));
 }
+
+// ---------------------------------------------------------------- a silent peer
+
+// The far end plays its part up to a point and then says nothing more, as a
+// peer does that was stopped, sits in a message box or has gone.
+struct SilenceCase {
+    const char* label;
+    bool sends; // the thread under test sends (the far end plays the receiver)
+    void (*play)(PtyPair& line);
+    const char8_t* message;
+};
+
+constexpr std::size_t kSilentFileSize = 5000;
+const std::string kSilentName = "quiet.bin";
+
+std::string SilentHeader() {
+    HeaderFields fields;
+    fields.name = kSilentName;
+    fields.fileLength = kSilentFileSize;
+    fields.mtime = 1600000000;
+    return HeaderFrame(fields);
+}
+
+const SilenceCase kSilenceCases[] = {
+    {"sender: no reply to ENQ", true, [](PtyPair& line) { EXPECT_EQ(line.ReadMaster(1), kEnq); },
+     text::kEnqTimeout},
+    {"sender: no reply after the header", true,
+     [](PtyPair& line) {
+         EXPECT_EQ(line.ReadMaster(1), kEnq);
+         line.WriteMaster(kAck);
+         EXPECT_EQ(line.ReadMaster(292 + kSilentName.size()).size(), 292 + kSilentName.size());
+     },
+     text::kHeaderTimeout},
+    {"sender: no reply to a data frame", true,
+     [](PtyPair& line) {
+         EXPECT_EQ(line.ReadMaster(1), kEnq);
+         line.WriteMaster(kAck);
+         EXPECT_EQ(line.ReadMaster(292 + kSilentName.size()).size(), 292 + kSilentName.size());
+         line.WriteMaster(kAck + kAck); // the header's two replies
+         EXPECT_EQ(line.ReadMaster(2052).size(), 2052u);
+         EXPECT_EQ(line.ReadMaster(2052).size(), 2052u); // frame 2 waits for frame 1's reply
+     },
+     text::kSendTimeout},
+    {"receiver: no header after ENQ", false,
+     [](PtyPair& line) {
+         line.WriteMaster(kEnq);
+         EXPECT_EQ(line.ReadMaster(1), kAck);
+     },
+     text::kHeaderShort},
+    {"receiver: no data frame after the header", false,
+     [](PtyPair& line) {
+         line.WriteMaster(kEnq + SilentHeader());
+         EXPECT_EQ(line.ReadMaster(3), kAck + kAck + kAck);
+     },
+     text::kDataShort},
+    {"receiver: no frame after a data frame", false,
+     [](PtyPair& line) {
+         line.WriteMaster(kEnq + SilentHeader());
+         EXPECT_EQ(line.ReadMaster(3), kAck + kAck + kAck);
+         line.WriteMaster(DataFrame('\x12', PatternBytes(2048), 2048));
+         EXPECT_EQ(line.ReadMaster(1), kAck);
+     },
+     text::kDataShort},
+};
+
+class SilentPeer : public ::testing::TestWithParam<SilenceCase> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(line.Ok());
+        ASSERT_TRUE(endpoint.Ok());
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        ASSERT_TRUE(WriteFile(folder + "/" + kSilentName, "older"));
+    }
+
+    MessageRecorder messages;
+    ScratchDir dir;
+    std::string folder = dir / "recv";
+    PtyPair line;
+    TransferEndpoint endpoint{kPort, line.SlavePath()};
+};
+
+TEST_P(SilentPeer, EndsTheWaitWithItsMessage) {
+    const SilenceCase& c = GetParam();
+    if (c.sends) {
+        const std::string path = dir / kSilentName;
+        ASSERT_TRUE(WriteFile(path, PatternBytes(kSilentFileSize)));
+        ASSERT_TRUE(endpoint.StartSend(path)) << endpoint.LastError();
+    } else {
+        endpoint.StartReceive(folder);
+    }
+    c.play(line);
+    // Without a limit the thread would wait here until its operator's Stop.
+    EXPECT_TRUE(endpoint.WaitEnded(std::chrono::seconds(60)));
+    EXPECT_EQ(messages.TextsUtf8(), Texts({c.message}));
+    EXPECT_EQ(endpoint.Observer().Stops(), 1);
+    EXPECT_EQ(Entries(folder), std::set<std::string>{kSilentName});
+    EXPECT_EQ(ReadFile(folder + "/" + kSilentName), "older");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWait, SilentPeer, ::testing::ValuesIn(kSilenceCases));
 
 } // namespace
 } // namespace ruvo
