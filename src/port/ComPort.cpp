@@ -7,6 +7,7 @@
 #include "port/PortEvents.h"
 #include "port/PortMap.h"
 #include "port/PortRevival.h"
+#include "port/PortTap.h"
 #include "port/RemoteUrl.h"
 
 #include <algorithm>
@@ -203,6 +204,9 @@ void CComPort::NoteLost(const std::string& reason) {
     if (PortEventSink* sink = GetPortEventSink()) {
         sink->PortLost(m_wPortNo, device, reason);
     }
+    if (PortTapCall tap; tap) {
+        tap->DeviceLost(*this, reason);
+    }
 }
 
 bool CComPort::Revive() {
@@ -241,6 +245,9 @@ bool CComPort::Revive() {
     }
     if (PortEventSink* sink = GetPortEventSink()) {
         sink->PortBack(m_wPortNo, path);
+    }
+    if (PortTapCall tap; tap) {
+        tap->DeviceBack(*this);
     }
     return true;
 }
@@ -315,11 +322,14 @@ BOOL CComPort::Open(WORD n) {
     }
     // Settings the device rejects do not fail the open; LastOpenError tells
     // why (the first that failed).
-    if (!SetState() || !SetTimeouts()) {
+    if (!ApplyState() || !SetTimeouts()) {
         std::lock_guard lock(m_mutex);
         m_openError = m_lastError;
     }
     PortChangeWakeups().SignalAll();
+    if (PortTapCall tap; tap) {
+        tap->Opened(*this);
+    }
     return 1;
 }
 
@@ -350,6 +360,9 @@ BOOL CComPort::Close() {
         m_hCom.reset();
     }
     PortChangeWakeups().SignalAll();
+    if (PortTapCall tap; tap) {
+        tap->Closed(*this);
+    }
     return 1;
 }
 
@@ -375,6 +388,16 @@ BOOL CComPort::Purge() {
 }
 
 BOOL CComPort::SetState() {
+    if (!ApplyState()) {
+        return 0;
+    }
+    if (PortTapCall tap; tap) {
+        tap->SettingsChanged(*this);
+    }
+    return 1;
+}
+
+BOOL CComPort::ApplyState() {
     std::shared_ptr<PortDevice> device = Device();
     if (!device) {
         SetLastError(MakeCallerError("line settings: port not open"));
@@ -557,6 +580,9 @@ BOOL CComPort::Write(PortDevice& device, const void* p, size_t n, size_t* pDone)
     if (pDone != nullptr) {
         *pDone = done;
     }
+    if (PortTapCall tap; tap && done > 0) {
+        tap->Sent(*this, p, done);
+    }
     if (!ok) {
         Failed(error);
     }
@@ -569,6 +595,9 @@ BOOL CComPort::Read(PortDevice& device, void* p, size_t n, size_t* pDone) {
     const bool ok = n == 0 || device.Read(p, n, done, error);
     if (pDone != nullptr) {
         *pDone = done;
+    }
+    if (PortTapCall tap; tap && done > 0) {
+        tap->Received(*this, p, done);
     }
     if (!ok) {
         Failed(error);
@@ -587,6 +616,9 @@ BOOL CComPort::ReadWaiting(void* p, size_t n, size_t* pDone) {
     if (!device->ReadWaiting(p, n, *pDone, error)) {
         SetLastError(error);
         return 0;
+    }
+    if (PortTapCall tap; tap && *pDone > 0) {
+        tap->Received(*this, p, *pDone);
     }
     return 1;
 }
@@ -623,6 +655,9 @@ BOOL CComPort::SetRts(BOOL on) {
         Failed(error);
         return 0;
     }
+    if (PortTapCall tap; tap) {
+        tap->LinesSet(*this);
+    }
     return 1;
 }
 
@@ -637,6 +672,9 @@ BOOL CComPort::SetDtr(BOOL on) {
     if (!device->SetLine(ModemLine::Dtr, on == 1, error)) {
         Failed(error);
         return 0;
+    }
+    if (PortTapCall tap; tap) {
+        tap->LinesSet(*this);
     }
     return 1;
 }
@@ -662,6 +700,9 @@ bool CComPort::ReadModemStatus() {
     m_bDsr = (bits & MS_DSR_ON) ? 1 : 0;
     m_bRing = (bits & MS_RING_ON) ? 1 : 0;
     m_bRlsd = (bits & MS_RLSD_ON) ? 1 : 0;
+    if (PortTapCall tap; tap) {
+        tap->LinesRead(*this);
+    }
     return readable;
 }
 
