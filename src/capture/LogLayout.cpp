@@ -104,6 +104,7 @@ void LogLayout::AppendText(std::string_view record, std::size_t from, std::size_
 void LogLayout::Data(std::int64_t timeNs, WORD portNo, CaptureDirection direction,
                      std::string_view bytes, std::string& out) {
     const std::size_t start = out.size();
+    out.reserve(start + (bytes.size() / kBytesPerLine + 1) * 160);
     AppendPrefix(timeNs, portNo, out);
     out += ' ';
     out += DirectionName(direction);
@@ -118,19 +119,25 @@ void LogLayout::Data(std::int64_t timeNs, WORD portNo, CaptureDirection directio
             out.append(indent, ' ');
         }
         const std::size_t to = std::min(bytes.size(), from + kBytesPerLine);
-        out += '|';
+        // "|xx xx ... xx| ", padded to a full line when the record wraps.
+        char hex[3 * kBytesPerLine + 2];
+        char* p = hex;
+        *p++ = '|';
         for (std::size_t i = from; i < to; ++i) {
-            if (i > from) {
-                out += ' ';
-            }
             const auto b = static_cast<unsigned char>(bytes[i]);
-            out += kHex[b >> 4];
-            out += kHex[b & 0x0F];
+            *p++ = kHex[b >> 4];
+            *p++ = kHex[b & 0x0F];
+            *p++ = ' ';
         }
+        p -= to > from ? 1 : 0; // no blank after the last byte
         if (wrapped) {
-            out.append(3 * (from + kBytesPerLine - to), ' ');
+            const std::size_t pad = 3 * (from + kBytesPerLine - to);
+            std::fill(p, p + pad, ' ');
+            p += pad;
         }
-        out += "| ";
+        *p++ = '|';
+        *p++ = ' ';
+        out.append(hex, static_cast<std::size_t>(p - hex));
         AppendText(bytes, from + carry, to, &carry, out);
         out += '\n';
         if (bytes.empty()) {
