@@ -182,18 +182,20 @@ bool DeviceGone(const PortError& error) {
 
 } // namespace
 
-void CComPort::Failed(const PortError& error) {
+void CComPort::Failed(const PortError& error, const PortDevice* device) {
     SetLastError(error);
     if (DeviceGone(error)) {
-        NoteLost(error.message);
+        NoteLost(error.message, device);
     }
 }
 
-void CComPort::NoteLost(const std::string& reason) {
+void CComPort::NoteLost(const std::string& reason, const PortDevice* gone) {
     std::string device;
     {
         std::lock_guard lock(m_mutex);
-        if (m_lost || !m_hCom || m_devicePath == PORT_LOOP) {
+        // A call that began on a device since replaced (the one a revival
+        // released) tells nothing of the device the port has now.
+        if (m_lost || !m_hCom || m_hCom.get() != gone || m_devicePath == PORT_LOOP) {
             return;
         }
         m_lost = true;
@@ -379,11 +381,11 @@ BOOL CComPort::Purge() {
     if (device->Purge(PurgeWhich::Rx, error)) {
         return 1;
     }
-    Failed(error);
+    Failed(error, device.get());
     if (device->Purge(PurgeWhich::Tx, error)) {
         return 1;
     }
-    Failed(error);
+    Failed(error, device.get());
     return 0;
 }
 
@@ -406,7 +408,7 @@ BOOL CComPort::ApplyState() {
     }
     PortError error;
     if (!device->Apply(m_commConfig.dcb, error)) {
-        Failed(error);
+        Failed(error, device.get());
         return 0;
     }
     return 1;
@@ -421,7 +423,7 @@ BOOL CComPort::SetTimeouts() {
     }
     PortError error;
     if (!device->SetTimeouts(m_timeouts, error)) {
-        Failed(error);
+        Failed(error, device.get());
         return 0;
     }
     return 1;
@@ -494,7 +496,7 @@ WORD CComPort::GetInQueueCount() {
     PortError error;
     const bool ok = device && device->QueueStatus(stat, errors, error);
     if (device && !ok) {
-        Failed(error);
+        Failed(error, device.get());
         stat = COMSTAT{};
     }
     // Saturate rather than cut: a count cut to 16 bits could read 0 with
@@ -584,7 +586,7 @@ BOOL CComPort::Write(PortDevice& device, const void* p, size_t n, size_t* pDone)
         tap->Sent(*this, p, done);
     }
     if (!ok) {
-        Failed(error);
+        Failed(error, &device);
     }
     return ok ? 1 : 0;
 }
@@ -600,7 +602,7 @@ BOOL CComPort::Read(PortDevice& device, void* p, size_t n, size_t* pDone) {
         tap->Received(*this, p, done);
     }
     if (!ok) {
-        Failed(error);
+        Failed(error, &device);
     }
     return ok ? 1 : 0;
 }
@@ -638,7 +640,7 @@ bool CComPort::WaitForData(int ms, int wakeFd) {
     }
     // A receiver that only waits must notice a device that went away too.
     if (device->Gone()) {
-        NoteLost(DevicePath() + ": device has gone away");
+        NoteLost(DevicePath() + ": device has gone away", device.get());
     }
     return false;
 }
@@ -652,7 +654,7 @@ BOOL CComPort::SetRts(BOOL on) {
     }
     PortError error;
     if (!device->SetLine(ModemLine::Rts, on == 1, error)) {
-        Failed(error);
+        Failed(error, device.get());
         return 0;
     }
     if (PortTapCall tap; tap) {
@@ -670,7 +672,7 @@ BOOL CComPort::SetDtr(BOOL on) {
     }
     PortError error;
     if (!device->SetLine(ModemLine::Dtr, on == 1, error)) {
-        Failed(error);
+        Failed(error, device.get());
         return 0;
     }
     if (PortTapCall tap; tap) {
@@ -686,7 +688,7 @@ bool CComPort::ReadModemStatus() {
         PortError error;
         readable = device->GetModemStatus(bits, error);
         if (!readable) {
-            Failed(error);
+            Failed(error, device.get());
             bits = 0;
             // A device that is still there but has no lines will never have them.
             readable = error.kind != PortErrorKind::Unsupported;

@@ -144,10 +144,10 @@ protected:
 
 private:
     std::shared_ptr<PortDevice> Device() const;
-    // A device call failed: keeps the reason and, when the device has gone
-    // away, starts bringing the port back (PortRevival).
-    void Failed(const PortError& error);
-    void NoteLost(const std::string& reason);
+    // A call on device failed: keeps the reason and, when the device has gone
+    // away (and is still the port's), starts bringing the port back (PortRevival).
+    void Failed(const PortError& error, const PortDevice* device);
+    void NoteLost(const std::string& reason, const PortDevice* gone);
     bool Revive();
     void SetLastError(PortError error) const;
     void FailOpen(PortError error); // sets LastError and LastOpenError
