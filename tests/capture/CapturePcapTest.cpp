@@ -10,10 +10,12 @@
 
 #include "base/Cp932.h"
 #include "capture/CaptureRecord.h"
+#include "port/PortMap.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <thread>
 #include <tuple>
 
@@ -353,6 +355,73 @@ TEST_F(CapturePcapTest, FilesOpenWhileTheCaptureRuns) {
     }
     EXPECT_TRUE(pcapDone);
     EXPECT_TRUE(logDone);
+    EXPECT_TRUE(m_capture.IsRunning());
+}
+
+TEST_F(CapturePcapTest, PortEventsAreRecordedInOrder) {
+    // The port's device is a link, so that it can be pulled and come back.
+    const std::string link = m_dir / "device";
+    auto first = std::make_unique<PtyPair>();
+    ASSERT_TRUE(first->Ok());
+    std::filesystem::create_symlink(first->SlavePath(), link);
+    GetPortMap().SetEntry(7, link);
+    SetMainComNo(7);
+    ASSERT_TRUE(Start(Settings())); // the port is closed yet
+    CComPort& port = GetComPort(7);
+    ASSERT_TRUE(port.Open(7));
+    m_opened.push_back(7);
+    port.GetDcb().BaudRate = 19200;
+    ASSERT_TRUE(port.SetState());
+    first->CloseMaster();
+    std::filesystem::remove(link);
+    EXPECT_EQ(ReadPort(port, 1, 1s), ""); // notices the loss
+    PtyPair second;
+    ASSERT_TRUE(second.Ok());
+    std::filesystem::create_symlink(second.SlavePath(), link);
+    ASSERT_TRUE(second.WriteMaster("back"));
+    EXPECT_EQ(ReadPort(port, 4), "back"); // once the port has found it again
+    ASSERT_TRUE(port.Close());
+    m_capture.Stop();
+
+    const std::vector<std::string> expected = {
+        "COM7 START closed",          "COM7 OPEN " + link + " Baud= 9600,",
+        "COM7 SETTINGS Baud= 19200,", "COM7 DEVICE-LOST " + link + ": ",
+        "COM7 DEVICE-BACK " + link,   "COM7 CLOSE " + link,
+    };
+    const TsharkRead read = ReadWithTshark(CaptureFiles(m_dir.Path(), "pcap").at(0));
+    ASSERT_TRUE(read.ok);
+    std::vector<std::string> events;
+    for (const PcapPacket& packet : read.packets) {
+        if (packet.eventType == kRtacStatusChange && !packet.data.empty()) {
+            events.push_back(packet.data);
+        }
+    }
+    ASSERT_EQ(events.size(), expected.size()) << ReadFile(CaptureFiles(m_dir.Path(), "log").at(0));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_TRUE(events[i].starts_with(expected[i])) << events[i];
+    }
+    EXPECT_EQ(DataOf(read.packets, kRtacDataRx), "back");
+
+    bool ok = false;
+    std::vector<std::string> words;
+    for (const LogEntry& entry : ReadLog(CaptureFiles(m_dir.Path(), "log").at(0), &ok)) {
+        words.push_back(entry.word);
+    }
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(words, (std::vector<std::string>{"START", "OPEN", "SETTINGS", "DEVICE-LOST",
+                                               "DEVICE-BACK", "RX", "CLOSE", "STOP"}));
+}
+
+TEST_F(CapturePcapTest, OnlyOneCaptureRunsAtATime) {
+    ASSERT_TRUE(Start(Settings()));
+    Capture other;
+    CaptureSettings settings = Settings();
+    settings.folder = m_dir / "other";
+    std::filesystem::create_directory(settings.folder);
+    CaptureFailure failure;
+    EXPECT_FALSE(other.Start(settings, nullptr, failure));
+    EXPECT_EQ(failure.reason, "another capture is running");
+    EXPECT_TRUE(std::filesystem::is_empty(settings.folder)); // nothing left behind
     EXPECT_TRUE(m_capture.IsRunning());
 }
 
