@@ -117,10 +117,6 @@ bool CaptureFile::Close(CaptureFailure& failure) {
     return closed == 0 || Fail(err, failure);
 }
 
-bool CaptureFile::FlushForRelease(CaptureFailure& failure) {
-    return m_stream == nullptr || Flush(failure);
-}
-
 void CaptureFile::Released() {
     m_stream = nullptr;
     m_fd = -1;

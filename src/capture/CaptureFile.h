@@ -52,11 +52,10 @@ public:
     // Writes out the buffer, makes the disk keep it, and checks that the file
     // is still there.
     bool Flush(CaptureFailure& failure);
-    // Flush, then close.
+    // Flush, then close (a failed flush abandons the file).
     bool Close(CaptureFailure& failure);
-    // Flush; the stream is then closed by its other user (pcap_dump_close),
-    // and this object forgets it.
-    bool FlushForRelease(CaptureFailure& failure);
+    // The stream was closed by its other user (pcap_dump_close) after a
+    // Flush or an Abandon(false): this object forgets it.
     void Released();
     // Drops what is buffered, cuts the file back to the end of its last whole
     // record and closes it (when the other user closes the stream, call
