@@ -16,8 +16,8 @@
 // whichever thread pushed them (a clock set back holds the time still).
 //
 // The writer is woken once a batch is worth taking: a quarter of either
-// bound pending, or the first pending record older than the batch delay. An
-// idle queue wakes nobody. After Close, pushes are ignored (and not counted)
+// bound pending, the first pending record older than the batch delay, or a
+// span being lost. An idle queue wakes nobody. After Close, pushes are ignored (and not counted)
 // and Take hands out everything left.
 
 #include "capture/CaptureRecord.h"

@@ -1,5 +1,8 @@
 #include "capture/CaptureWriter.h"
 
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <utility>
 
 namespace ruvo {
@@ -99,6 +102,11 @@ void CaptureWriter::Fail() {
 }
 
 void CaptureWriter::Run() {
+    // The capture gives way to the ports' threads on a busy machine: the
+    // queue rides out the writer's delays, and what it cannot hold is
+    // counted as lost rather than slowing reception.
+    ::pthread_setname_np(::pthread_self(), "ruvo-capture");
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kNice);
     std::vector<CaptureRecord> batch;
     auto flushAt = Clock::time_point::max(); // nothing unflushed
     for (;;) {

@@ -3,7 +3,8 @@
 // each record to every output (pcap, log), lets them write what waited for a
 // quiet line, and flushes them about once a second while something was
 // written or is held, so a crash or a power cut loses at most about the last
-// second. An idle capture sleeps until a record comes.
+// second. An idle capture sleeps until a record comes. The thread runs at a
+// lower priority than the ports' threads ("ruvo-capture", nice kNice).
 //
 // Once the queue is closed it writes what is left, completes its files and
 // ends. At the first failure it abandons every output (each file cut back to
@@ -29,6 +30,8 @@ namespace ruvo {
 class CaptureWriter {
 public:
     static constexpr std::chrono::milliseconds kFlushInterval{1000};
+    // The writer thread's nice value: below the ports' threads.
+    static constexpr int kNice = 10;
     using FailedFn = std::function<void(const CaptureFailure&)>;
 
     // The outputs are open already.

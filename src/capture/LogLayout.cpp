@@ -13,6 +13,10 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
+bool IsPrintable(unsigned char b) {
+    return b >= 0x20 && b < 0x7F;
+}
+
 bool IsLead(unsigned char b) {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
@@ -84,8 +88,14 @@ void LogLayout::AppendText(std::string_view record, std::size_t from, std::size_
     *carry = 0;
     for (std::size_t i = from; i < to; ++i) {
         const auto b = static_cast<unsigned char>(record[i]);
-        if (b >= 0x20 && b < 0x7F) {
-            out += static_cast<char>(b);
+        if (IsPrintable(b)) {
+            // A run of printable ASCII goes in as it is, in one piece.
+            std::size_t end = i + 1;
+            while (end < to && IsPrintable(static_cast<unsigned char>(record[end]))) {
+                ++end;
+            }
+            out.append(record.data() + i, end - i);
+            i = end - 1;
         } else if (b >= 0xA1 && b <= 0xDF) {
             AppendHalfWidthKana(b, out);
         } else if (IsLead(b) && i + 1 < record.size() &&
