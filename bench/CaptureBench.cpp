@@ -12,9 +12,14 @@
 //   capture_writer_both_MBps        the same into pcap and log
 //   capture_core_rx_ratio           full-speed reception with a capture of both
 //                                   files divided by the same without (the
-//                                   thread and a counting sink, no pane)
-//   capture_core_cpu_12KBps_percent the extra processor time of a capture at
-//                                   12 KB/s, in percent of one core
+//                                   thread and a counting sink, no pane), the
+//                                   median of five rounds
+//   capture_core_cpu_12KBps_percent the extra processor time of the process
+//                                   with a capture at 12 KB/s, in percent of
+//                                   one core (alternating spells; a busy
+//                                   machine makes it noisy)
+//   capture_writer_cpu_12KBps_percent the writer thread's own share of it,
+//                                   from the scheduler's exact count
 // The files go into a scratch folder under RUVO_BENCH_CAPTURE_DIR (default:
 // the system's temporary folder), removed at the end. Build without
 // sanitizers (Release) to measure.
@@ -37,6 +42,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,6 +105,25 @@ private:
     std::string m_folder;
     Capture m_capture;
 };
+
+// Processor time of this process's threads named name so far, in seconds
+// (the scheduler's count, to the nanosecond).
+double ThreadCpuSeconds(const std::string& name) {
+    double seconds = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string taskName;
+        std::getline(comm, taskName);
+        if (taskName != name) {
+            continue;
+        }
+        std::ifstream schedstat(task.path() / "schedstat");
+        unsigned long long ns = 0;
+        schedstat >> ns;
+        seconds += static_cast<double>(ns) / 1e9;
+    }
+    return seconds;
+}
 
 // The RX bytes and the lost bytes that the pcap files of folder hold.
 void ReadBack(const std::string& folder, std::uint64_t& rx, std::uint64_t& lost) {
@@ -273,24 +298,33 @@ int main() {
     }
 
     // Reception with and without a capture, alternated so the machine's
-    // moods touch both alike.
+    // moods touch both alike; the median of the rounds' ratios.
     constexpr std::size_t kRatioBytes = 32u << 20;
-    double without = 0;
-    double with = 0;
-    for (int round = 0; round < 3; ++round) {
-        without += ReceiveFullSpeed(pty, sink, kRatioBytes);
+    std::vector<double> ratios;
+    for (int round = 0; round < 5; ++round) {
+        const double without = ReceiveFullSpeed(pty, sink, kRatioBytes);
         BenchCapture capture(scratch, "ratio");
-        with += ReceiveFullSpeed(pty, sink, kRatioBytes);
+        ratios.push_back(without / ReceiveFullSpeed(pty, sink, kRatioBytes));
     }
+    std::sort(ratios.begin(), ratios.end());
+    const double rxRatio = ratios[ratios.size() / 2];
 
-    // 12 KB/s, a fast real line: the extra processor time of a capture.
-    const int cpuSeconds = std::max(2, seconds / 3);
-    const double cpuWithout = ReceivePaced(pty, sink, 12000, cpuSeconds);
+    // 12 KB/s, a fast real line: the extra processor time of a capture, in
+    // alternating spells so that a drift of the machine touches both alike,
+    // and the writer thread's own time.
+    constexpr int kCpuRounds = 4;
+    const int spell = std::max(1, seconds / 12);
+    double cpuWithout = 0;
     double cpuWith = 0;
-    {
+    double cpuWriter = 0;
+    for (int round = 0; round < kCpuRounds; ++round) {
+        cpuWithout += ReceivePaced(pty, sink, 12000, spell);
         BenchCapture capture(scratch, "cpu");
-        cpuWith = ReceivePaced(pty, sink, 12000, cpuSeconds);
+        const double writerBefore = ThreadCpuSeconds("ruvo-capture");
+        cpuWith += ReceivePaced(pty, sink, 12000, spell);
+        cpuWriter += ThreadCpuSeconds("ruvo-capture") - writerBefore;
     }
+    const int cpuSeconds = kCpuRounds * spell;
 
     constexpr std::size_t kWriterBytes = 64u << 20;
     const double pcapRate = WriterRate(scratch, false, kWriterBytes);
@@ -306,8 +340,9 @@ int main() {
     std::printf("capture_accounting_lost_percent: %.1f %%\n", lostPercent);
     std::printf("capture_writer_pcap_MBps: %.1f MB/s\n", pcapRate / 1e6);
     std::printf("capture_writer_both_MBps: %.1f MB/s\n", bothRate / 1e6);
-    std::printf("capture_core_rx_ratio: %.2f\n", without / with);
+    std::printf("capture_core_rx_ratio: %.2f\n", rxRatio);
     std::printf("capture_core_cpu_12KBps_percent: %.3f %%\n",
                 100.0 * (cpuWith - cpuWithout) / cpuSeconds);
+    std::printf("capture_writer_cpu_12KBps_percent: %.3f %%\n", 100.0 * cpuWriter / cpuSeconds);
     return 0;
 }
