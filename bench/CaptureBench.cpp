@@ -299,7 +299,7 @@ int main() {
 
     // Reception with and without a capture, alternated so the machine's
     // moods touch both alike; the median of the rounds' ratios.
-    constexpr std::size_t kRatioBytes = 32u << 20;
+    constexpr std::size_t kRatioBytes = 128u << 20;
     std::vector<double> ratios;
     for (int round = 0; round < 5; ++round) {
         const double without = ReceiveFullSpeed(pty, sink, kRatioBytes);
