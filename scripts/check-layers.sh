@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-order=(base port settings resources ui edit receive send transfer commtest frame app)
+order=(base port capture settings resources ui edit receive send transfer commtest frame app)
 declare -A rank
 for i in "${!order[@]}"; do rank[${order[$i]}]=$i; done
 

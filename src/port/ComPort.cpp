@@ -7,6 +7,7 @@
 #include "port/PortEvents.h"
 #include "port/PortMap.h"
 #include "port/PortRevival.h"
+#include "port/PortTap.h"
 #include "port/RemoteUrl.h"
 
 #include <algorithm>
@@ -181,18 +182,20 @@ bool DeviceGone(const PortError& error) {
 
 } // namespace
 
-void CComPort::Failed(const PortError& error) {
+void CComPort::Failed(const PortError& error, const PortDevice* device) {
     SetLastError(error);
     if (DeviceGone(error)) {
-        NoteLost(error.message);
+        NoteLost(error.message, device);
     }
 }
 
-void CComPort::NoteLost(const std::string& reason) {
+void CComPort::NoteLost(const std::string& reason, const PortDevice* gone) {
     std::string device;
     {
         std::lock_guard lock(m_mutex);
-        if (m_lost || !m_hCom || m_devicePath == PORT_LOOP) {
+        // A call that began on a device since replaced (the one a revival
+        // released) tells nothing of the device the port has now.
+        if (m_lost || !m_hCom || m_hCom.get() != gone || m_devicePath == PORT_LOOP) {
             return;
         }
         m_lost = true;
@@ -202,6 +205,9 @@ void CComPort::NoteLost(const std::string& reason) {
     }
     if (PortEventSink* sink = GetPortEventSink()) {
         sink->PortLost(m_wPortNo, device, reason);
+    }
+    if (PortTapCall tap; tap) {
+        tap->DeviceLost(*this, reason);
     }
 }
 
@@ -241,6 +247,9 @@ bool CComPort::Revive() {
     }
     if (PortEventSink* sink = GetPortEventSink()) {
         sink->PortBack(m_wPortNo, path);
+    }
+    if (PortTapCall tap; tap) {
+        tap->DeviceBack(*this);
     }
     return true;
 }
@@ -315,11 +324,14 @@ BOOL CComPort::Open(WORD n) {
     }
     // Settings the device rejects do not fail the open; LastOpenError tells
     // why (the first that failed).
-    if (!SetState() || !SetTimeouts()) {
+    if (!ApplyState() || !SetTimeouts()) {
         std::lock_guard lock(m_mutex);
         m_openError = m_lastError;
     }
     PortChangeWakeups().SignalAll();
+    if (PortTapCall tap; tap) {
+        tap->Opened(*this);
+    }
     return 1;
 }
 
@@ -350,6 +362,9 @@ BOOL CComPort::Close() {
         m_hCom.reset();
     }
     PortChangeWakeups().SignalAll();
+    if (PortTapCall tap; tap) {
+        tap->Closed(*this);
+    }
     return 1;
 }
 
@@ -366,15 +381,25 @@ BOOL CComPort::Purge() {
     if (device->Purge(PurgeWhich::Rx, error)) {
         return 1;
     }
-    Failed(error);
+    Failed(error, device.get());
     if (device->Purge(PurgeWhich::Tx, error)) {
         return 1;
     }
-    Failed(error);
+    Failed(error, device.get());
     return 0;
 }
 
 BOOL CComPort::SetState() {
+    if (!ApplyState()) {
+        return 0;
+    }
+    if (PortTapCall tap; tap) {
+        tap->SettingsChanged(*this);
+    }
+    return 1;
+}
+
+BOOL CComPort::ApplyState() {
     std::shared_ptr<PortDevice> device = Device();
     if (!device) {
         SetLastError(MakeCallerError("line settings: port not open"));
@@ -383,7 +408,7 @@ BOOL CComPort::SetState() {
     }
     PortError error;
     if (!device->Apply(m_commConfig.dcb, error)) {
-        Failed(error);
+        Failed(error, device.get());
         return 0;
     }
     return 1;
@@ -398,7 +423,7 @@ BOOL CComPort::SetTimeouts() {
     }
     PortError error;
     if (!device->SetTimeouts(m_timeouts, error)) {
-        Failed(error);
+        Failed(error, device.get());
         return 0;
     }
     return 1;
@@ -471,7 +496,7 @@ WORD CComPort::GetInQueueCount() {
     PortError error;
     const bool ok = device && device->QueueStatus(stat, errors, error);
     if (device && !ok) {
-        Failed(error);
+        Failed(error, device.get());
         stat = COMSTAT{};
     }
     // Saturate rather than cut: a count cut to 16 bits could read 0 with
@@ -557,8 +582,11 @@ BOOL CComPort::Write(PortDevice& device, const void* p, size_t n, size_t* pDone)
     if (pDone != nullptr) {
         *pDone = done;
     }
+    if (PortTapCall tap; tap && done > 0) {
+        tap->Sent(*this, p, done);
+    }
     if (!ok) {
-        Failed(error);
+        Failed(error, &device);
     }
     return ok ? 1 : 0;
 }
@@ -570,8 +598,11 @@ BOOL CComPort::Read(PortDevice& device, void* p, size_t n, size_t* pDone) {
     if (pDone != nullptr) {
         *pDone = done;
     }
+    if (PortTapCall tap; tap && done > 0) {
+        tap->Received(*this, p, done);
+    }
     if (!ok) {
-        Failed(error);
+        Failed(error, &device);
     }
     return ok ? 1 : 0;
 }
@@ -587,6 +618,9 @@ BOOL CComPort::ReadWaiting(void* p, size_t n, size_t* pDone) {
     if (!device->ReadWaiting(p, n, *pDone, error)) {
         SetLastError(error);
         return 0;
+    }
+    if (PortTapCall tap; tap && *pDone > 0) {
+        tap->Received(*this, p, *pDone);
     }
     return 1;
 }
@@ -606,7 +640,7 @@ bool CComPort::WaitForData(int ms, int wakeFd) {
     }
     // A receiver that only waits must notice a device that went away too.
     if (device->Gone()) {
-        NoteLost(DevicePath() + ": device has gone away");
+        NoteLost(DevicePath() + ": device has gone away", device.get());
     }
     return false;
 }
@@ -620,8 +654,11 @@ BOOL CComPort::SetRts(BOOL on) {
     }
     PortError error;
     if (!device->SetLine(ModemLine::Rts, on == 1, error)) {
-        Failed(error);
+        Failed(error, device.get());
         return 0;
+    }
+    if (PortTapCall tap; tap) {
+        tap->LinesSet(*this);
     }
     return 1;
 }
@@ -635,8 +672,11 @@ BOOL CComPort::SetDtr(BOOL on) {
     }
     PortError error;
     if (!device->SetLine(ModemLine::Dtr, on == 1, error)) {
-        Failed(error);
+        Failed(error, device.get());
         return 0;
+    }
+    if (PortTapCall tap; tap) {
+        tap->LinesSet(*this);
     }
     return 1;
 }
@@ -648,7 +688,7 @@ bool CComPort::ReadModemStatus() {
         PortError error;
         readable = device->GetModemStatus(bits, error);
         if (!readable) {
-            Failed(error);
+            Failed(error, device.get());
             bits = 0;
             // A device that is still there but has no lines will never have them.
             readable = error.kind != PortErrorKind::Unsupported;
@@ -662,6 +702,9 @@ bool CComPort::ReadModemStatus() {
     m_bDsr = (bits & MS_DSR_ON) ? 1 : 0;
     m_bRing = (bits & MS_RING_ON) ? 1 : 0;
     m_bRlsd = (bits & MS_RLSD_ON) ? 1 : 0;
+    if (PortTapCall tap; tap) {
+        tap->LinesRead(*this);
+    }
     return readable;
 }
 

@@ -26,6 +26,10 @@
 // port stays open meanwhile (its calls fail), and when the device returns it
 // is reopened with the stored settings. PortEvents.h tells the operator.
 //
+// A capture listens through the installed PortTap (PortTap.h): every byte read
+// or written, RTS/DTR set, modem lines read, and the open, settings change,
+// close, loss and return of the device are told to it by the port itself.
+//
 // Port numbers outside 1..24: GetComPort returns a separate dummy port that can
 // never be opened (its Open fails with the same messages as a missing device),
 // so no lookup ever reaches memory outside the table.
@@ -140,13 +144,14 @@ protected:
 
 private:
     std::shared_ptr<PortDevice> Device() const;
-    // A device call failed: keeps the reason and, when the device has gone
-    // away, starts bringing the port back (PortRevival).
-    void Failed(const PortError& error);
-    void NoteLost(const std::string& reason);
+    // A call on device failed: keeps the reason and, when the device has gone
+    // away (and is still the port's), starts bringing the port back (PortRevival).
+    void Failed(const PortError& error, const PortDevice* device);
+    void NoteLost(const std::string& reason, const PortDevice* gone);
     bool Revive();
     void SetLastError(PortError error) const;
     void FailOpen(PortError error); // sets LastError and LastOpenError
+    BOOL ApplyState();              // SetState without telling a tap (Open tells its own)
     void ShowOpenError(WORD n) const;
     BOOL Write(PortDevice& device, const void* p, size_t n, size_t* pDone);
     BOOL Read(PortDevice& device, void* p, size_t n, size_t* pDone);

@@ -16,7 +16,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <sys/ioctl.h>
+#include <vector>
 
 namespace ruvo {
 namespace {
@@ -109,6 +111,28 @@ TEST_F(PortRevivalTest, CloseWhileTheDeviceIsAwayEndsTheSearch) {
     fs::create_symlink(second.SlavePath(), m_link);
     EXPECT_FALSE(m_port.IsOpen());
     EXPECT_EQ(m_events.WaitFor(1).size(), 1u);
+}
+
+TEST_F(PortRevivalTest, WaiterOnTheReleasedDeviceDoesNotReportTheNewOneLost) {
+    Pull();
+    EXPECT_FALSE(m_port.WaitForData(10)); // notices the loss
+    ASSERT_EQ(m_events.WaitFor(1).size(), 1u);
+    test::PtyPair second;
+    ASSERT_TRUE(second.Ok());
+    fs::create_symlink(second.SlavePath(), m_link);
+    // A receiving thread waits on the port all along; the wait under way
+    // when the port is brought back is on the device the revival released.
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    std::vector<std::string> events;
+    while (events.size() < 2 && std::chrono::steady_clock::now() < end) {
+        m_port.WaitForData(100);
+        events = m_events.WaitFor(0);
+    }
+    m_port.WaitForData(10);
+    EXPECT_EQ(m_events.WaitFor(0),
+              (std::vector<std::string>{"lost COM7 " + m_link, "back COM7 " + m_link}));
+    ASSERT_TRUE(second.WriteMaster("still"));
+    EXPECT_EQ(Read(5), "still");
 }
 
 TEST(StableDevicePathTest, ByIdNameLeadingToTheDeviceIsItsIdentity) {
