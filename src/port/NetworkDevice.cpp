@@ -1,6 +1,7 @@
 #include "port/NetworkDevice.h"
 
 #include "port/ComPortOption.h"
+#include "port/OpenNames.h"
 #include "port/ReadTimer.h"
 #include "port/TcpConnector.h"
 #include "port/TelnetCodec.h"
@@ -11,7 +12,6 @@
 #include <chrono>
 #include <cstring>
 #include <poll.h>
-#include <set>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,17 +24,8 @@ using Clock = std::chrono::steady_clock;
 
 // Server ports open in this program: a second open of one fails as a second
 // open of a device does.
-std::mutex g_openMutex;
-std::set<std::string> g_open;
-
-bool Reserve(const std::string& endpoint) {
-    std::lock_guard lock(g_openMutex);
-    return g_open.insert(endpoint).second;
-}
-
-void Release(const std::string& endpoint) {
-    std::lock_guard lock(g_openMutex);
-    g_open.erase(endpoint);
+std::string OpenName(const RemoteUrl& url) {
+    return "server " + url.Endpoint();
 }
 
 } // namespace
@@ -67,7 +58,7 @@ std::unique_ptr<PortDevice> OpenNetworkDevice(const std::string& name, PortError
 
 std::unique_ptr<NetworkDevice> NetworkDevice::Open(const RemoteUrl& url, const std::string& name,
                                                    PortError& error) {
-    if (!Reserve(url.Endpoint())) {
+    if (!OpenDeviceNames().Reserve(OpenName(url))) {
         error = PortError{PortErrorKind::OsError, EBUSY, name + ": in use by another port"};
         return nullptr;
     }
@@ -78,7 +69,7 @@ std::unique_ptr<NetworkDevice> NetworkDevice::Open(const RemoteUrl& url, const s
             error = MakeOsError(errno, name);
             ::close(fd);
         }
-        Release(url.Endpoint());
+        OpenDeviceNames().Release(OpenName(url));
         return nullptr;
     }
     std::unique_ptr<NetworkDevice> device(new NetworkDevice(url, name, fd, wakeFd));
@@ -569,7 +560,7 @@ bool NetworkDevice::Close(PortError&) {
         m_telnet.reset();
         ::close(m_wakeFd);
         ::close(m_fd);
-        Release(m_url.Endpoint());
+        OpenDeviceNames().Release(OpenName(m_url));
     });
     return true;
 }
