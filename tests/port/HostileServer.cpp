@@ -25,8 +25,11 @@ constexpr unsigned char kComPortOption = 44;
 
 } // namespace
 
-HostileServer::HostileServer(Behaviour behaviour, std::size_t bytes)
-    : m_behaviour(behaviour), m_bytes(bytes) {
+HostileServer::HostileServer(Behaviour first, std::size_t bytes)
+    : HostileServer(first, first, bytes) {}
+
+HostileServer::HostileServer(Behaviour first, Behaviour later, std::size_t bytes)
+    : m_first(first), m_later(later), m_bytes(bytes) {
     m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     // A small receive buffer, inherited by the connections: what the client
@@ -100,8 +103,12 @@ void HostileServer::Wake() const {
     [[maybe_unused]] const ssize_t w = ::write(m_wake, &one, sizeof one);
 }
 
-char HostileServer::ByteAt(std::size_t i) const {
-    if (m_behaviour == Behaviour::UnterminatedSub) {
+bool HostileServer::Connection::Talks() const {
+    return behaviour == Behaviour::FloodNegotiation || behaviour == Behaviour::UnterminatedSub;
+}
+
+char HostileServer::ByteAt(Behaviour behaviour, std::size_t i) {
+    if (behaviour == Behaviour::UnterminatedSub) {
         static const unsigned char head[] = {kIac, kSb, kComPortOption};
         return static_cast<char>(i < sizeof head ? head[i] : 'A' + i % 26);
     }
@@ -120,12 +127,13 @@ void HostileServer::Accept() {
             return;
         }
         std::lock_guard lock(m_mutex);
+        const Behaviour behaviour = m_accepted == 0 ? m_first : m_later;
         ++m_accepted;
         m_changed.notify_all();
-        if (m_behaviour == Behaviour::AcceptAndClose) {
+        if (behaviour == Behaviour::AcceptAndClose) {
             ::close(fd);
         } else {
-            m_connections.push_back({fd, 0});
+            m_connections.push_back({fd, behaviour, 0});
         }
     }
 }
@@ -135,7 +143,7 @@ void HostileServer::Feed(Connection& connection) {
     while (connection.sent < m_bytes) {
         const std::size_t n = std::min(sizeof buffer, m_bytes - connection.sent);
         for (std::size_t i = 0; i < n; ++i) {
-            buffer[i] = ByteAt(connection.sent + i);
+            buffer[i] = ByteAt(connection.behaviour, connection.sent + i);
         }
         const ssize_t w = ::send(connection.fd, buffer, n, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (w <= 0) {
@@ -149,8 +157,6 @@ void HostileServer::Feed(Connection& connection) {
 }
 
 void HostileServer::Run() {
-    const bool talks =
-        m_behaviour == Behaviour::FloodNegotiation || m_behaviour == Behaviour::UnterminatedSub;
     for (;;) {
         std::vector<pollfd> fds = {{m_listen, POLLIN, 0}, {m_wake, POLLIN, 0}};
         {
@@ -167,15 +173,15 @@ void HostileServer::Run() {
                 m_changed.notify_all();
             }
             for (Connection& c : m_connections) {
-                if (talks && c.sent < m_bytes) {
+                if (c.Talks() && c.sent < m_bytes) {
                     Feed(c);
                 }
-                if (talks && c.sent < m_bytes) {
+                if (c.Talks() && c.sent < m_bytes) {
                     fds.push_back({c.fd, POLLOUT, 0});
                 }
             }
-            if (talks && !m_connections.empty() && m_connections.front().sent >= m_bytes &&
-                !m_firstAllSent) {
+            if (!m_connections.empty() && m_connections.front().Talks() &&
+                m_connections.front().sent >= m_bytes && !m_firstAllSent) {
                 m_firstAllSent = true;
                 m_changed.notify_all();
             }

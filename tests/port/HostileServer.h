@@ -25,7 +25,8 @@ class HostileServer {
 public:
     enum class Behaviour { Silent, AcceptAndClose, FloodNegotiation, UnterminatedSub };
 
-    explicit HostileServer(Behaviour behaviour, std::size_t bytes = 16u << 20);
+    explicit HostileServer(Behaviour first, std::size_t bytes = 16u << 20);
+    HostileServer(Behaviour first, Behaviour later, std::size_t bytes = 16u << 20);
     ~HostileServer();
     HostileServer(const HostileServer&) = delete;
     HostileServer& operator=(const HostileServer&) = delete;
@@ -44,15 +45,18 @@ public:
 private:
     struct Connection {
         int fd;
+        Behaviour behaviour;
         std::size_t sent;
+        bool Talks() const;
     };
     void Run();
     void Accept();
     void Feed(Connection& connection);
-    char ByteAt(std::size_t i) const;
+    static char ByteAt(Behaviour behaviour, std::size_t i);
     void Wake() const;
 
-    const Behaviour m_behaviour;
+    const Behaviour m_first;
+    const Behaviour m_later;
     const std::size_t m_bytes;
     int m_listen = -1;
     int m_wake = -1;

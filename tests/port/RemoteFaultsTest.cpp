@@ -4,6 +4,7 @@
 
 #include "HostileServer.h"
 #include "MessageRecorder.h"
+#include "PortReader.h"
 #include "PtyPair.h"
 #include "RecordingPortEvents.h"
 #include "Ser2Net.h"
@@ -15,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <thread>
 
 namespace ruvo {
@@ -23,7 +26,28 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::HostileServer;
+using test::PortReader;
 using test::Ser2Net;
+
+// The processor time this process takes over one second, as a share of that
+// second: a thread that spins takes a whole core, an idle process next to
+// nothing. The bound leaves room for a loaded machine of two cores.
+double ProcessorShareOverASecond() {
+    const auto cpu = [] {
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        const auto us = [](const timeval& t) { return t.tv_sec * 1e6 + t.tv_usec; };
+        return us(usage.ru_utime) + us(usage.ru_stime);
+    };
+    const double cpuBefore = cpu();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(1s);
+    const double wall =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - wallBefore)
+            .count();
+    return (cpu() - cpuBefore) / wall;
+}
+constexpr double kIdleShare = 0.3;
 
 // The program ends (static destruction included) while a remote port of the
 // table is still open.
@@ -43,6 +67,148 @@ TEST(RemotePortExitTest, ProgramEndsCleanlyWithARemotePortOpen) {
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+// ---- servers that misbehave ----
+
+struct HostileCase {
+    const char* name;
+    HostileServer::Behaviour behaviour;
+    const char* scheme;
+    const char* reason; // part of the reason the loss is reported with
+};
+
+class HostileServerTest : public ::testing::TestWithParam<HostileCase> {
+protected:
+    static constexpr WORD kPort = 11;
+    void SetUp() override {
+        GetPortMap().SetFoundDevices({});
+        m_port.GetTimeouts() = COMMTIMEOUTS{0, 0, 1000, 0, 1000};
+    }
+    void TearDown() override { GetPortMap().ClearEntries(); }
+
+    test::MessageRecorder m_recorder;
+    test::RecordingPortEvents m_events;
+    CComPort m_port;
+};
+
+// The first connection misbehaves, every later one is held without a word: a
+// revival of the port then neither churns nor takes the processor itself.
+TEST_P(HostileServerTest, ConnectionIsDroppedWithItsReasonAndNothingSpins) {
+    const HostileCase& c = GetParam();
+    HostileServer server(c.behaviour, HostileServer::Behaviour::Silent, 4u << 20);
+    ASSERT_TRUE(server.Ok());
+    GetPortMap().SetEntry(kPort, server.Url(c.scheme));
+    ASSERT_TRUE(m_port.Open(kPort)) << m_port.LastError().message;
+    PortReader reader(m_port);
+
+    ASSERT_EQ(m_events.WaitFor(1).size(), 1u) << "the loss is not reported";
+    const std::string reason = m_events.Reasons().at(0);
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    EXPECT_LT(ProcessorShareOverASecond(), kIdleShare);
+    // Negotiation is never taken for data, however it ends.
+    EXPECT_EQ(reader.Received(), "");
+    EXPECT_TRUE(m_port.Close()); // while the receiver waits on the port
+    reader.Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, HostileServerTest,
+                         ::testing::Values(HostileCase{"AcceptsAndCloses",
+                                                       HostileServer::Behaviour::AcceptAndClose,
+                                                       "tcp", "closed by the server"},
+                                           HostileCase{"AcceptsAndClosesTelnet",
+                                                       HostileServer::Behaviour::AcceptAndClose,
+                                                       "rfc2217", "closed by the server"},
+                                           HostileCase{"FloodsNegotiationWithoutReading",
+                                                       HostileServer::Behaviour::FloodNegotiation,
+                                                       "rfc2217", "does not read"},
+                                           HostileCase{"NeverEndsASubnegotiation",
+                                                       HostileServer::Behaviour::UnterminatedSub,
+                                                       "rfc2217", "subnegotiation"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A Close that comes while the port's revival waits for a server's answer
+// ends that attempt at once: the port does not come back behind the Close.
+// (The receiver waits in short steps here, so that only the revival's own
+// wait could hold the Close.)
+TEST(RemotePortCloseTest, CloseEndsARevivalThatWaitsForTheServer) {
+    constexpr WORD kPort = 12;
+    test::MessageRecorder recorder;
+    test::RecordingPortEvents events;
+    HostileServer server(HostileServer::Behaviour::Silent);
+    ASSERT_TRUE(server.Ok());
+    GetPortMap().SetFoundDevices({});
+    GetPortMap().SetEntry(kPort, server.Url("rfc2217"));
+    CComPort port;
+    ASSERT_TRUE(port.Open(kPort));
+    PortReader reader(port, 50);
+    server.CloseConnections();
+    ASSERT_EQ(events.WaitFor(1).size(), 1u);
+    ASSERT_TRUE(server.WaitAccepted(2)); // the revival's attempt, now waiting
+    EXPECT_TRUE(port.Close());
+    EXPECT_FALSE(port.IsOpen());
+    reader.Stop();
+    EXPECT_EQ(events.WaitFor(1).size(), 1u);
+    GetPortMap().ClearEntries();
+}
+
+// ---- a real server stopped and started again ----
+
+class Ser2NetRestartTest : public ::testing::TestWithParam<Ser2Net::Mode> {
+protected:
+    static constexpr WORD kPort = 13;
+    void SetUp() override {
+        if (!Ser2Net::Available()) {
+            GTEST_SKIP() << "ser2net is not installed";
+        }
+        ASSERT_TRUE(m_pty.Ok());
+        m_server = std::make_unique<Ser2Net>(m_pty.SlavePath(), GetParam());
+        ASSERT_TRUE(m_server->Start());
+        GetPortMap().SetFoundDevices({});
+        GetPortMap().SetEntry(kPort, m_server->Url());
+        m_port.GetTimeouts() = COMMTIMEOUTS{0, 0, 5000, 0, 5000};
+        ASSERT_TRUE(m_port.Open(kPort)) << m_port.LastError().message;
+    }
+    void TearDown() override { GetPortMap().ClearEntries(); }
+
+    // A raw server tells nobody when it has its device (and drops what the
+    // device sent before): a byte through it shows it has.
+    bool ServerHasTheDevice() {
+        return m_port.WriteBlock("!", 1) && m_pty.ReadMaster(1, 5s) == "!";
+    }
+
+    test::MessageRecorder m_recorder;
+    test::RecordingPortEvents m_events;
+    test::PtyPair m_pty;
+    std::unique_ptr<Ser2Net> m_server;
+    CComPort m_port;
+};
+
+// The receiver waits without a time limit, as the communication thread does;
+// the port comes back, data flows again and the port closes at once.
+TEST_P(Ser2NetRestartTest, DroppedPortComesBackToAReceiverThatOnlyWaits) {
+    ASSERT_TRUE(ServerHasTheDevice());
+    PortReader reader(m_port);
+    ASSERT_TRUE(m_pty.WriteMaster("one", 5s));
+    ASSERT_EQ(reader.WaitFor(3), "one");
+
+    m_server->Stop();
+    ASSERT_EQ(m_events.WaitFor(1).size(), 1u);
+    ASSERT_TRUE(m_server->Start());
+    const auto events = m_events.WaitFor(2);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1], "back COM13 " + m_server->Url());
+    ASSERT_TRUE(ServerHasTheDevice());
+    ASSERT_TRUE(m_pty.WriteMaster("two", 5s));
+    EXPECT_EQ(reader.WaitFor(6), "onetwo");
+    EXPECT_TRUE(m_port.Close());
+    reader.Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Ser2NetRestartTest,
+                         ::testing::Values(Ser2Net::Mode::Raw, Ser2Net::Mode::Rfc2217),
+                         [](const auto& info) {
+                             return info.param == Ser2Net::Mode::Raw ? "Tcp" : "Rfc2217";
+                         });
 
 } // namespace
 } // namespace ruvo
