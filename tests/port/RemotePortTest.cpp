@@ -47,6 +47,18 @@ TEST(RemoteUrlTest, ParsesWhatThePortMapMayName) {
         {"tcp://host:4001/path", false, {}, "", ""},
         {"tcp://ho st:4001", false, {}, "", ""},
         {"rfc2217://[::1:3001", false, {}, "", ""},
+        // What stands in brackets is an IPv6 address, with a zone if any.
+        {"tcp://[fe80::1%eth0]:8", true, RemoteUrl::Scheme::Tcp, "fe80::1%eth0", "8"},
+        {"tcp://[::ffff:192.0.2.1]:80", true, RemoteUrl::Scheme::Tcp, "::ffff:192.0.2.1", "80"},
+        {"tcp://[tQ%T]:8", false, {}, "", ""},
+        {"tcp://[192.0.2.1]:8", false, {}, "", ""},
+        {"tcp://[host]:8", false, {}, "", ""},
+        {"tcp://[]:8", false, {}, "", ""},
+        {"tcp://[::1%]:8", false, {}, "", ""},
+        {"tcp://[::1%e/0]:8", false, {}, "", ""},
+        {"tcp://host%x:8", false, {}, "", ""},
+        // Leading zeros of the port do not make another server port.
+        {"tcp://host:0080", true, RemoteUrl::Scheme::Tcp, "host", "80"},
         {"/dev/ttyUSB0", false, {}, "", ""},
     };
     for (const Case& c : cases) {
@@ -62,6 +74,7 @@ TEST(RemoteUrlTest, ParsesWhatThePortMapMayName) {
     EXPECT_TRUE(RemoteUrl::LooksRemote("tcp://broken"));
     EXPECT_FALSE(RemoteUrl::LooksRemote("loop"));
     EXPECT_EQ(RemoteUrl::Parse("rfc2217://[::1]:3001")->Endpoint(), "[::1]:3001");
+    EXPECT_EQ(RemoteUrl::Parse("rfc2217://[::1]:03001")->Name(), "rfc2217://[::1]:3001");
 }
 
 TEST(RemoteUrlTest, MalformedNameFailsToOpenWithItsReason) {
