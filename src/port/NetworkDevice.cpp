@@ -356,6 +356,10 @@ bool NetworkDevice::SetTimeouts(const COMMTIMEOUTS& timeouts, PortError& error) 
 }
 
 bool NetworkDevice::SetLine(ModemLine line, bool on, PortError& error) {
+    return LineCommand(line, on, true, error);
+}
+
+bool NetworkDevice::LineCommand(ModemLine line, bool on, bool confirmed, PortError& error) {
     Call call(m_gate);
     if (!Usable(call, error)) {
         return false;
@@ -364,7 +368,13 @@ bool NetworkDevice::SetLine(ModemLine line, bool on, PortError& error) {
         error = MakeUnsupported(m_name + ": a raw TCP port has no modem lines");
         return false;
     }
-    return Exchange({ModemLineCommand(line == ModemLine::Rts, on)}, error);
+    const ComPortCommand command = ModemLineCommand(line == ModemLine::Rts, on);
+    if (confirmed) {
+        return Exchange({command}, error);
+    }
+    std::lock_guard lock(m_mutex);
+    m_telnet->SendSubnegotiation(cpo::kOption, command.Payload());
+    return true;
 }
 
 bool NetworkDevice::GetModemStatus(DWORD& bits, PortError& error) {
@@ -567,18 +577,7 @@ std::optional<std::string> NetworkDevice::GoneReason() const {
 }
 
 bool NetworkDevice::SendLine(ModemLine line, bool on, PortError& error) {
-    Call call(m_gate);
-    if (!Usable(call, error)) {
-        return false;
-    }
-    if (!m_telnet) {
-        error = MakeUnsupported(m_name + ": a raw TCP port has no modem lines");
-        return false;
-    }
-    std::lock_guard lock(m_mutex);
-    m_telnet->SendSubnegotiation(cpo::kOption,
-                                 ModemLineCommand(line == ModemLine::Rts, on).Payload());
-    return true;
+    return LineCommand(line, on, false, error);
 }
 
 bool NetworkDevice::Close(PortError&) {

@@ -90,6 +90,8 @@ private:
     void HangUp(const std::string& reason);
     void QueueOutgoing(const char* bytes, size_t n); // m_mutex held
     bool Exchange(const std::vector<ComPortCommand>& commands, PortError& error);
+    // A modem line level, confirmed by the server or only sent.
+    bool LineCommand(ModemLine line, bool on, bool confirmed, PortError& error);
     bool WaitForComPortOption(std::unique_lock<std::mutex>& lock, PortError& error);
 
     // Callbacks of the Telnet layer, with m_mutex held.

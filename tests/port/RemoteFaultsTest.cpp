@@ -1,13 +1,11 @@
-// Remote ports whose server misbehaves or goes away: a real ser2net killed and
-// started again, and small servers of the tests' own that accept and close,
-// flood Telnet negotiation without reading, or never end a subnegotiation.
+// Remote ports whose server misbehaves or goes away: small servers of the
+// tests' own that accept and close, flood Telnet negotiation without reading,
+// never end a subnegotiation, or hold a connection without a word.
 
 #include "HostileServer.h"
 #include "MessageRecorder.h"
 #include "PortReader.h"
-#include "PtyPair.h"
 #include "RecordingPortEvents.h"
-#include "Ser2Net.h"
 
 #include "base/Wakeup.h"
 #include "port/ComPort.h"
@@ -27,7 +25,6 @@ namespace {
 using namespace std::chrono_literals;
 using test::HostileServer;
 using test::PortReader;
-using test::Ser2Net;
 
 // The processor time this process takes over one second, as a share of that
 // second: a thread that spins takes a whole core, an idle process next to
@@ -150,65 +147,6 @@ TEST(RemotePortCloseTest, CloseEndsARevivalThatWaitsForTheServer) {
     EXPECT_EQ(events.WaitFor(1).size(), 1u);
     GetPortMap().ClearEntries();
 }
-
-// ---- a real server stopped and started again ----
-
-class Ser2NetRestartTest : public ::testing::TestWithParam<Ser2Net::Mode> {
-protected:
-    static constexpr WORD kPort = 13;
-    void SetUp() override {
-        if (!Ser2Net::Available()) {
-            GTEST_SKIP() << "ser2net is not installed";
-        }
-        ASSERT_TRUE(m_pty.Ok());
-        m_server = std::make_unique<Ser2Net>(m_pty.SlavePath(), GetParam());
-        ASSERT_TRUE(m_server->Start());
-        GetPortMap().SetFoundDevices({});
-        GetPortMap().SetEntry(kPort, m_server->Url());
-        m_port.GetTimeouts() = COMMTIMEOUTS{0, 0, 5000, 0, 5000};
-        ASSERT_TRUE(m_port.Open(kPort)) << m_port.LastError().message;
-    }
-    void TearDown() override { GetPortMap().ClearEntries(); }
-
-    // A raw server tells nobody when it has its device (and drops what the
-    // device sent before): a byte through it shows it has.
-    bool ServerHasTheDevice() {
-        return m_port.WriteBlock("!", 1) && m_pty.ReadMaster(1, 5s) == "!";
-    }
-
-    test::MessageRecorder m_recorder;
-    test::RecordingPortEvents m_events;
-    test::PtyPair m_pty;
-    std::unique_ptr<Ser2Net> m_server;
-    CComPort m_port;
-};
-
-// The receiver waits without a time limit, as the communication thread does;
-// the port comes back, data flows again and the port closes at once.
-TEST_P(Ser2NetRestartTest, DroppedPortComesBackToAReceiverThatOnlyWaits) {
-    ASSERT_TRUE(ServerHasTheDevice());
-    PortReader reader(m_port);
-    ASSERT_TRUE(m_pty.WriteMaster("one", 5s));
-    ASSERT_EQ(reader.WaitFor(3), "one");
-
-    m_server->Stop();
-    ASSERT_EQ(m_events.WaitFor(1).size(), 1u);
-    ASSERT_TRUE(m_server->Start());
-    const auto events = m_events.WaitFor(2);
-    ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[1], "back COM13 " + m_server->Url());
-    ASSERT_TRUE(ServerHasTheDevice());
-    ASSERT_TRUE(m_pty.WriteMaster("two", 5s));
-    EXPECT_EQ(reader.WaitFor(6), "onetwo");
-    EXPECT_TRUE(m_port.Close());
-    reader.Stop();
-}
-
-INSTANTIATE_TEST_SUITE_P(Modes, Ser2NetRestartTest,
-                         ::testing::Values(Ser2Net::Mode::Raw, Ser2Net::Mode::Rfc2217),
-                         [](const auto& info) {
-                             return info.param == Ser2Net::Mode::Raw ? "Tcp" : "Rfc2217";
-                         });
 
 } // namespace
 } // namespace ruvo

@@ -2,6 +2,7 @@
 // commands, and CComPort against a real ser2net serving a pseudo-terminal.
 
 #include "MessageRecorder.h"
+#include "PortReader.h"
 #include "PtyPair.h"
 #include "RecordingPortEvents.h"
 #include "Ser2Net.h"
@@ -213,6 +214,26 @@ TEST_P(RemotePortTest, DroppedConnectionIsMadeAgainWhenTheServerIsBack) {
     ASSERT_TRUE(ServerHasTheDevice());
     ASSERT_TRUE(m_pty.WriteMaster("back", 5s));
     EXPECT_EQ(Near(4), "back");
+}
+
+// The receiver waits without a time limit, as the communication thread does;
+// the port comes back to it, data flows again and the port closes at once.
+TEST_P(RemotePortTest, DroppedPortComesBackToAReceiverThatOnlyWaits) {
+    test::PortReader reader(m_port);
+    ASSERT_TRUE(m_pty.WriteMaster("one", 5s));
+    ASSERT_EQ(reader.WaitFor(3), "one");
+
+    m_server->Stop();
+    ASSERT_EQ(m_events.WaitFor(1).size(), 1u);
+    ASSERT_TRUE(m_server->Start());
+    const auto events = m_events.WaitFor(2);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1], "back COM6 " + m_server->Url());
+    ASSERT_TRUE(ServerHasTheDevice());
+    ASSERT_TRUE(m_pty.WriteMaster("two", 5s));
+    EXPECT_EQ(reader.WaitFor(6), "onetwo");
+    EXPECT_TRUE(m_port.Close());
+    reader.Stop();
 }
 
 TEST_P(RemotePortTest, LongStreamFromTheDeviceArrivesWhole) {
