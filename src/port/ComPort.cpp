@@ -261,25 +261,29 @@ bool CComPort::Revive(std::uint64_t generation) {
     }
     std::shared_ptr<PortDevice> device = attempt->Run(settings, error, settingError);
     std::string path;
+    bool closedSince = false;
     {
         std::lock_guard lock(m_mutex);
         if (m_attempt == attempt) {
             m_attempt.reset();
         }
-        if (generation != m_generation) {
-            // Close came while the attempt ran: it cancelled it, so no device is
-            // left, or the device came just before and goes with the port.
-            if (device) {
-                device->Close(error);
-            }
-            return true;
+        closedSince = generation != m_generation;
+        if (!closedSince && device) {
+            m_hCom = device;
+            m_lost = false;
+            path = m_devicePath;
         }
-        if (!device) {
-            return false;
+    }
+    if (closedSince) {
+        // Close came while the attempt ran: it cancelled it, so no device is
+        // left, or the device came just before and goes with the port.
+        if (device) {
+            device->Close(error);
         }
-        m_hCom = std::move(device);
-        m_lost = false;
-        path = m_devicePath;
+        return true;
+    }
+    if (!device) {
+        return false;
     }
     // Workers asleep on the old device look again.
     PortChangeWakeups().SignalAll();
