@@ -15,9 +15,13 @@
 //                     accepting connections to the first byte its device sends
 //                     after that arriving in the pane, median of 5
 //   remote_reopen_max_ms  the longest of those 5
+//   revival_close_ms  Close of a server's port while its revival waits for the
+//                     answer of a server that accepted and says nothing (the
+//                     receive thread running), median of 5
 // Build without sanitizers (Release) to measure; needs /usr/sbin/ser2net.
 
 #include "BenchSupport.h"
+#include "HostileServer.h"
 #include "PtyPair.h"
 #include "Ser2Net.h"
 
@@ -222,6 +226,29 @@ Reopen RemoteReopenMs(test::Ser2Net& server, test::PtyPair& pty, CountingSink& s
     return Summary(times);
 }
 
+double RevivalCloseMs() {
+    std::vector<double> times;
+    for (int round = 1; round <= 5; ++round) {
+        LossWatch events;
+        // The first connection is closed at once, every later one held silent.
+        test::HostileServer server(test::HostileServer::Behaviour::AcceptAndClose,
+                                   test::HostileServer::Behaviour::Silent);
+        GetPortMap().SetEntry(1, server.Url("rfc2217"));
+        GetComPort(1).Open(1);
+        CCommChannel& channel = GetMainChannel();
+        channel.StartCommThread();
+        if (!events.WaitLost(1) || !server.WaitAccepted(2)) {
+            Fail("the revival did not try the server again");
+        }
+        const auto start = Clock::now();
+        GetComPort(1).Close();
+        times.push_back(MsSince(start));
+        channel.SetRun(0);
+        channel.WaitCommThread();
+    }
+    return Summary(times).medianMs;
+}
+
 } // namespace
 
 int main() {
@@ -246,6 +273,7 @@ int main() {
     const Reopen remoteReopen = RemoteReopenMs(server, pty, sink);
     server.Stop();
     const Reopen reopen = ReopenMs(sink);
+    const double revivalClose = RevivalCloseMs();
     SetDisplaySink(DisplayPane::Receive, nullptr);
 
     std::printf("local_rx_MBps: %.1f MB/s\n", local);
@@ -255,5 +283,6 @@ int main() {
     std::printf("reopen_max_ms: %.1f ms\n", reopen.maxMs);
     std::printf("remote_reopen_ms: %.1f ms\n", remoteReopen.medianMs);
     std::printf("remote_reopen_max_ms: %.1f ms\n", remoteReopen.maxMs);
+    std::printf("revival_close_ms: %.1f ms\n", revivalClose);
     return 0;
 }
