@@ -423,13 +423,19 @@ bool PosixSerialDevice::WaitReadable(int ms, int wakeFd) {
         if (::ioctl(m_fd, FIONREAD, &in) == 0 && in > 0) {
             return true;
         }
+        // Returned at once: the caller is to tell of the loss, and the next
+        // wait sleeps.
         m_hungUp = true;
-        if (fds[2].revents == 0) {
-            SleepUnlessClosed(left(), wakeFd);
-        }
         return false;
     }
     return (fds[0].revents & POLLIN) != 0;
+}
+
+std::optional<std::string> PosixSerialDevice::GoneReason() const {
+    if (!m_hungUp) {
+        return std::nullopt;
+    }
+    return m_path + ": device has gone away";
 }
 
 void PosixSerialDevice::DrainOutput() const {

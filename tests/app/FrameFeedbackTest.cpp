@@ -1,11 +1,14 @@
 // What the whole program tells the operator around a port pick and at its
 // start: the fly-by prompt of a selector follows the pick at once, the reason
 // of a failed open stays readable in the message pane until the next port
-// action, and what the start-up shows beside or over the main window comes
-// only once the main window is on the screen.
+// action, a pick of a serial server's port that waits for the network says it
+// is connecting while the window keeps serving, and what the start-up shows
+// beside or over the main window comes only once the main window is on the
+// screen.
 
 #include "AppTestSupport.h"
 #include "BeepRecorder.h"
+#include "HostileServer.h"
 #include "MessageRecorder.h"
 #include "PtyPair.h"
 
@@ -16,6 +19,8 @@
 #include "frame/FrameToolBar.h"
 #include "frame/MainFrame.h"
 #include "frame/MessagePaneLabel.h"
+#include "frame/PortEventsStatus.h"
+#include "port/ComPort.h"
 #include "port/PortMap.h"
 #include "resources/CommandIds.h"
 #include "send/CtrlCodeDlg.h"
@@ -25,6 +30,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 #include <QtTest>
@@ -199,6 +205,42 @@ private slots:
         Pick(0);
         QVERIFY(Bar()->MessageText() != reason);
         QVERIFY(pane->toolTip().isEmpty());
+    }
+
+    // The server accepts the connection and then says nothing.
+    void windowServesWhileASilentServerHoldsTheOpen() {
+        HostileServer server(HostileServer::Behaviour::Silent);
+        QVERIFY(server.Ok());
+        const std::string url = server.Url("rfc2217");
+        GetPortMap().SetEntry(5, url);
+        const QString connecting = QString::fromStdString(PortEventsStatus::ConnectingText(5, url));
+
+        // A timer of the window's event loop: its ticks during the pick show
+        // that the loop kept running. Once the pane says it is connecting,
+        // the server lets the open end by closing the connection.
+        bool picking = false;
+        int ticksWhilePicking = 0;
+        bool connectingShown = false;
+        QTimer tick;
+        tick.setInterval(10);
+        connect(&tick, &QTimer::timeout, this, [&] {
+            if (!picking) {
+                return;
+            }
+            ++ticksWhilePicking;
+            if (!connectingShown && Bar()->MessageText() == connecting) {
+                connectingShown = true;
+                server.CloseConnections();
+            }
+        });
+        tick.start();
+        picking = true;
+        Pick(4);
+        picking = false;
+        QVERIFY(ticksWhilePicking > 0);
+        QVERIFY2(connectingShown, qPrintable(Bar()->MessageText()));
+        QVERIFY(Bar()->MessageText() != connecting);
+        QVERIFY(GetComPort(5).Close());
     }
 
     void startUpBoxesComeOverTheShownFrame() {

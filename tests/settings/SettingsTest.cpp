@@ -254,6 +254,39 @@ TEST_F(HandEditedFile, Utf16FileIsReadAndStaysUtf16) {
     }
 }
 
+// A UTF-16 file with one stray byte at its end (an editor's or a copy's
+// slip): it is read up to its last whole character, the stray byte stays the
+// file's last, and the keys a save adds are whole characters that read back,
+// so the file does not grow at every save.
+TEST_F(HandEditedFile, Utf16FileWithAStrayLastByteReadsBackAndDoesNotGrow) {
+    struct Case {
+        bool bigEndian;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {false, u"[Main Settings]\r\nDispMode=3\r\n"},
+        {true, u"[Main Settings]\r\nDispMode=3\r\n"},
+        {false, u"[Main Settings]\r\nDispMode=3"}, // no end of line before it
+        {true, u"[Main Settings]\r\nDispMode=3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.bigEndian ? "big" : "little") + " endian, " +
+                     std::to_string(std::u16string_view(c.text).size()) + " units");
+        const std::string text = Utf16File(c.text, c.bigEndian) + "\x41";
+        IniFile file;
+        file.LoadText(text);
+        EXPECT_EQ(ReadEarlySettings(file).dispMode, 3);
+        const std::string once = SaveOver(text, [](SavedSettings& s) { s.mainPort = 7; });
+        ASSERT_FALSE(once.empty());
+        EXPECT_EQ(once.back(), '\x41');
+        EXPECT_EQ(once.size() % 2, 1u);
+        file.LoadText(once);
+        EXPECT_EQ(ReadEarlySettings(file).dispMode, 3);
+        EXPECT_EQ(ReadLateSettings(file).mainPort, 7);
+        EXPECT_EQ(SaveOver(once, [](SavedSettings& s) { s.mainPort = 7; }), once);
+    }
+}
+
 TEST_F(TempDirTest, FileThatIsNoRegularFileIsNeverWritten) {
     ASSERT_EQ(::mkfifo("Ruvo.ini", 0644), 0);
     EXPECT_FALSE(UpdateSettingsFile(SettingsPathInCurrentDir(), [](IniFile&) {}));
@@ -371,9 +404,6 @@ TEST(IniFileBytes, WrittenSettingsReadBackFromAnyFile) {
         const size_t count = random() % 30;
         for (size_t i = 0; i < count; ++i) {
             text += pieces[random() % std::size(pieces)];
-        }
-        if (round % 3 == 0 && text.size() % 2 == 1) {
-            text += ' ';
         }
         SavedSettings saved;
         saved.mainPort = static_cast<std::uint16_t>(1 + random() % 24);
