@@ -10,6 +10,7 @@
 
 #include "app/RuvoApp.h"
 #include "app/RuvoDoc.h"
+#include "base/ThreadWaiter.h"
 #include "frame/FrameToolBar.h"
 #include "frame/MainFrame.h"
 #include "frame/SignalStatusBar.h"
@@ -25,6 +26,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -266,6 +268,44 @@ private slots:
         QVERIFY(m_main->WriteMaster("normal"));
         QTRY_COMPARE_WITH_TIMEOUT(RxText(), std::string("normal"), kWaitMs);
         QCOMPARE(m_sub->ReadMaster(1, std::chrono::milliseconds(100)), std::string());
+    }
+
+    void leavingWithTheDisplayRunningShowsTheMainToolBar() {
+        QVERIFY(Start());
+        QVERIFY(QTest::qWaitForWindowExposed(Frame()));
+        auto* button = qobject_cast<QToolButton*>(
+            Frame()->CommModeBar()->widgetForAction(Action(ID_LINE_MONITOR)));
+        QVERIFY(button);
+        // The click arms a state refresh, which falls due in the event loop
+        // that the wait for the threads runs, unless the threads happen to
+        // have ended before the wait begins: this wait lets it fall due each
+        // time.
+        class RefreshingWaiter : public ThreadWaiter {
+        public:
+            explicit RefreshingWaiter(CommandTable& commands)
+                : m_commands(commands), m_previous(GetThreadWaiter()) {
+                SetThreadWaiter(this);
+            }
+            ~RefreshingWaiter() override { SetThreadWaiter(m_previous); }
+            void WaitUntilDone(ThreadCompletion& completion) override {
+                m_commands.UpdateAll();
+                m_previous->WaitUntilDone(completion);
+            }
+
+        private:
+            CommandTable& m_commands;
+            ThreadWaiter* m_previous;
+        } waiter(Frame()->Commands());
+        for (int round = 0; round < 3; ++round) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            QVERIFY(Frame()->IsLineMonitor());
+            QVERIFY(!MainToolBarShown());
+            QTest::mouseClick(button, Qt::LeftButton);
+            QVERIFY(!Frame()->IsLineMonitor());
+            QVERIFY2(MainToolBarShown(), qPrintable(QString::number(round)));
+            Frame()->Commands().UpdateAll();
+            QVERIFY(MainToolBarShown());
+        }
     }
 
     void subPortThatCannotOpenGivesXAndTheBeep() {
