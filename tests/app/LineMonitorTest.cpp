@@ -11,14 +11,17 @@
 #include "app/RuvoApp.h"
 #include "app/RuvoDoc.h"
 #include "base/ThreadWaiter.h"
+#include "frame/ComParamBar.h"
 #include "frame/FrameToolBar.h"
 #include "frame/MainFrame.h"
 #include "frame/SignalStatusBar.h"
+#include "frame/StatusLineLabel.h"
 #include "port/ComPort.h"
 #include "receive/CommChannel.h"
 #include "receive/PaneDisplaySink.h"
 #include "receive/RxComView.h"
 #include "resources/CommandIds.h"
+#include "resources/Utf8Text.h"
 #include "send/SendDlg.h"
 #include "send/TxComView.h"
 
@@ -306,6 +309,51 @@ private slots:
             Frame()->Commands().UpdateAll();
             QVERIFY(MainToolBarShown());
         }
+    }
+
+    void theSubPortControlsTakeNoWidthFromTheWindow() {
+        QVERIFY(Start());
+        QVERIFY(QTest::qWaitForWindowExposed(Frame()));
+        const QSize before = Frame()->size();
+        QCOMPARE(before, QSize(600, 570));
+        Toggle(MsgResult::Ok);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(Frame()->size(), before);
+        // Every control of the COM parameter bar is on it whole; the status
+        // line gave them its room.
+        const QWidget* panel = Frame()->ComParamBar()->Panel();
+        for (QWidget* control : {static_cast<QWidget*>(Frame()->SubPortLabel()),
+                                 static_cast<QWidget*>(Frame()->SubPortCombo())}) {
+            QVERIFY(control->isVisible());
+            QVERIFY(
+                panel->rect().contains(QRect(control->mapTo(panel, QPoint()), control->size())));
+            QVERIFY(control->width() >= control->minimumSizeHint().width());
+        }
+        // The longest summary may not fit then: it is cut with an ellipsis,
+        // and its tool tip holds it whole.
+        auto* status = qobject_cast<StatusLineLabel*>(Frame()->ParamStatusLabel());
+        QVERIFY(status);
+        const QString longest =
+            U(u8" Baud= 115200,  Data= 8,  Parity= ｽﾍﾟｰｽ,  Stop= 1.5,  Flow= ﾊｰﾄﾞ ");
+        status->setText(longest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(Frame()->size(), before);
+        QCOMPARE(status->text(), longest);
+        if (status->IsCut()) {
+            QVERIFY(status->ShownText().endsWith(QChar(0x2026)));
+            QCOMPARE(status->ShownTip(), longest + QLatin1Char('\n') + status->toolTip());
+        } else {
+            QCOMPARE(status->ShownText(), longest);
+        }
+
+        // Leaving gives the room back.
+        Toggle(MsgResult::Ok);
+        status->setText(longest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(Frame()->size(), before);
+        QVERIFY(!status->IsCut());
+        QCOMPARE(status->ShownText(), longest);
+        QCOMPARE(status->ShownTip(), status->toolTip());
     }
 
     void subPortThatCannotOpenGivesXAndTheBeep() {
