@@ -155,6 +155,7 @@ void PortSelection::SubPortSelChange(int index) {
     if (!OpenSubPort(m_nSubPort)) {
         return;
     }
+    m_nPickedSubPort = m_nSubPort;
     CCommChannel& main = GetMainChannel();
     CCommChannel& sub = GetSubChannel();
     main.SetRun(0);

@@ -57,6 +57,9 @@ public:
 
     WORD GetMainPortNo() const { return m_nMainPort; }
     WORD GetSubPortNo() const { return m_nSubPort; }
+    // The sub port the operator last picked in the sub selector that opened;
+    // 0 until one did.
+    WORD GetPickedSubPortNo() const { return m_nPickedSubPort; }
 
     // The settings step: n outside 1..24 shows " ポート　No　が　不正です　!!"
     // and keeps the old number; otherwise stores it (the global numbers are
@@ -109,6 +112,7 @@ private:
     QString m_subTip;
     WORD m_nMainPort = 1;
     WORD m_nSubPort = 2;
+    WORD m_nPickedSubPort = 0;
     // The message pane shows the reason of the last open.
     bool m_bReasonShown = false;
     // A pick is being handled; the picks that came meanwhile, oldest first.

@@ -24,6 +24,8 @@
 #include "resources/Utf8Text.h"
 #include "send/SendDlg.h"
 #include "send/TxComView.h"
+#include "settings/IniFile.h"
+#include "settings/Settings.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -83,6 +85,12 @@ private:
         m_messages->SetNextAnswer(answer);
         Click(ID_LINE_MONITOR);
         m_messages->SetNextAnswer(MsgResult::Ok);
+    }
+    // The operator picks port n in the sub port box.
+    void PickSubPort(int n) {
+        QComboBox* combo = Frame()->SubPortCombo();
+        combo->setCurrentIndex(n - 1);
+        emit combo->activated(n - 1);
     }
     bool MainToolBarShown() const { return !Frame()->MainToolBar()->isHidden(); }
     bool SignalBarShown() const { return !Frame()->SignalBarHost()->isHidden(); }
@@ -379,6 +387,35 @@ private slots:
         QCOMPARE(m_sub->ReadMaster(4), std::string("ping"));
         QVERIFY(m_sub->WriteMaster("pong"));
         QCOMPARE(m_main->ReadMaster(4), std::string("pong"));
+    }
+
+    void theNextEntryOpensTheSubPortPickedLastThatOpened() {
+        QVERIFY(Start(3, 5)); // COM5 names no device
+        Toggle(MsgResult::Ok);
+        QCOMPARE(Frame()->SubPortLabel()->text(), QStringLiteral("XXXXXX"));
+        PickSubPort(4);
+        QCOMPARE(Frame()->SubPortLabel()->text(), QStringLiteral("Sub Port"));
+        PickSubPort(6); // no device either: a pick that is not remembered
+        QCOMPARE(Frame()->SubPortLabel()->text(), QStringLiteral("XXXXXX"));
+        Toggle(MsgResult::Ok);
+        StopProgram(); // saves
+        IniFile saved;
+        QVERIFY(saved.Load(IniPath().toStdString()) == IniFile::LoadResult::Loaded);
+        QCOMPARE(saved.GetInt(kComSettings, keys::kSubPort), 6LL);
+        QCOMPARE(saved.GetInt(kRuvoSection, keys::kLastSubPort), 4LL);
+
+        // The next start's first entry opens it, without a word.
+        QVERIFY(AppTestSupport::Start());
+        m_messages->Clear();
+        m_beeps->Clear();
+        Toggle(MsgResult::Ok);
+        QCOMPARE(Messages(), QStringList{EnterQuestion()});
+        QCOMPARE(m_beeps->Count(), size_t(0));
+        QCOMPARE(Frame()->SubPortLabel()->text(), QStringLiteral("Sub Port"));
+        QCOMPARE(Frame()->SubPortCombo()->currentIndex(), 3);
+        QVERIFY(GetComPort(4).IsOpen());
+        QVERIFY(m_main->WriteMaster("again"));
+        QCOMPARE(m_sub->ReadMaster(5), std::string("again"));
     }
 
     void equalPortNumbersKeepTheMainPortOpenOnLeaving() {
