@@ -1,5 +1,6 @@
 #include "frame/ComParamBar.h"
 
+#include "frame/PortListDelegate.h"
 #include "frame/StatusLineLabel.h"
 #include "resources/CommandIds.h"
 #include "resources/StringTable.h"
@@ -114,6 +115,7 @@ QComboBox* CComParamBar::MakePortCombo(int id) {
     for (int n = 1; n <= kPortCount; ++n)
         combo->addItem(QString::number(n));
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    new PortListDelegate(combo);
     // No port is selected until the start-up selection picks one.
     combo->setCurrentIndex(-1);
     return combo;

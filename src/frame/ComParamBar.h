@@ -5,7 +5,8 @@
 // combo box (1004), and the static 1002 that is never shown.
 //
 // Both combo boxes hold "1" to "24", so entry i stands for port i + 1; they
-// are drop-down lists (no typing). The sub port controls start hidden; they
+// are drop-down lists (no typing), whose opened lists show each number with
+// its device (PortListDelegate). The sub port controls start hidden; they
 // are plain child widgets of the bar's panel, so show()/hide() on them work;
 // shown, they take their room from the status line (which then cuts the
 // longest summaries), so the bar is no wider in line monitor mode.

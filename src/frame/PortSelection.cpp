@@ -4,12 +4,14 @@
 #include "base/Cp932.h"
 #include "base/MessageBoxService.h"
 #include "frame/ComParamBar.h"
+#include "frame/PortListDelegate.h"
 #include "port/ComPort.h"
 #include "port/PortMap.h"
 #include "receive/CommChannel.h"
 #include "ui/Cp932Codec.h"
 #include "ui/FrameAccess.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -209,9 +211,14 @@ void PortSelection::UpdateDeviceTips() {
     const PortMap& map = GetPortMap();
     for (QComboBox* combo : {m_bar->MainPortCombo(), m_bar->SubPortCombo()}) {
         for (int i = 0; i < combo->count() && i < COM_PORT_MAX; ++i) {
-            const QString device = QString::fromStdString(map.Describe(static_cast<WORD>(i + 1)));
+            const WORD n = static_cast<WORD>(i + 1);
+            const QString device = QString::fromStdString(map.Describe(n));
             combo->setItemData(i, device, Qt::ToolTipRole);
             combo->setItemData(i, device, Qt::StatusTipRole);
+            combo->setItemData(i, ListedDevice(map.DevicePath(n)), PortListDelegate::DeviceRole);
+        }
+        if (auto* list = qobject_cast<PortListDelegate*>(combo->view()->itemDelegate())) {
+            list->FitList();
         }
     }
     // The fixed prompt of a selector stays; the device of its current entry
@@ -226,6 +233,17 @@ void PortSelection::UpdateDeviceTips() {
     };
     tipOfCurrent(m_bar->MainPortCombo(), m_mainPrompt, m_mainTip);
     tipOfCurrent(m_bar->SubPortCombo(), m_subPrompt, m_subTip);
+}
+
+QString PortSelection::ListedDevice(const std::string& path, const std::string& byIdDir) {
+    // A device with a stable name is listed by that name; the name's folder
+    // is the same for all of them.
+    const std::string stable = StableDevicePath(path, byIdDir);
+    const std::string folder = byIdDir + "/";
+    if (stable != path && stable.rfind(folder, 0) == 0) {
+        return QString::fromStdString(stable.substr(folder.size()));
+    }
+    return QString::fromStdString(path);
 }
 
 std::string PortSelection::FailureReason(WORD n, bool wasOpen) {

@@ -29,7 +29,8 @@
 // handler has finished, so that its threads never run beside the new ones.
 //
 // The device behind each number is shown as the tool tip of the combo box
-// entries and of the combo boxes themselves, and as their status bar prompt.
+// entries and of the combo boxes themselves, as their status bar prompt, and
+// beside the number in the opened lists.
 
 #include "base/WinTypes.h"
 
@@ -85,8 +86,14 @@ public:
 
     // The status line (1001): the main port's summary text.
     void UpdateStatusLine();
-    // Tool tips and prompts naming the device of every COM number.
+    // Tool tips and prompts naming the device of every COM number, and the
+    // devices the opened lists show beside the numbers.
     void UpdateDeviceTips();
+    // A device as the opened lists show it: its name in byIdDir (udev's
+    // stable names) where it has one, else its path, URL or "loop"; "" for
+    // none.
+    static QString ListedDevice(const std::string& path,
+                                const std::string& byIdDir = "/dev/serial/by-id");
 
     // The status-bar text (UTF-8) that explains why port n failed, or why an
     // open port did not take its line settings ("" when the port layer
