@@ -1,8 +1,9 @@
 #pragma once
 // Carries what the port layer notices on its own to the operator: a device
 // that went away while open and its return go to the status bar's message
-// pane, and a change of the devices found (an adapter plugged in or pulled)
-// refreshes the tool tips and prompts that name each COM number's device.
+// pane (worded by PortStatusText), and a change of the devices found (an
+// adapter plugged in or pulled) refreshes the tool tips and prompts that name
+// each COM number's device.
 //
 // Installed as the port event sink for its lifetime. Calls come from worker
 // threads and are carried to the UI thread; nothing here blocks them.
@@ -26,10 +27,6 @@ public:
     void PortBack(WORD portNo, const std::string& device) override;
     // The devices found changed (any thread).
     void DevicesChanged();
-
-    // The message pane texts (UTF-8).
-    static std::string LostText(WORD portNo, const std::string& reason);
-    static std::string BackText(WORD portNo, const std::string& device);
 
 private:
     void Show(const std::string& textUtf8);

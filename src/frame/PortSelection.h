@@ -11,12 +11,12 @@
 // Failures are told the operator's way: the fixed message boxes (through the
 // message-box service), a beep of 700 Hz for 200 ms when a selector cannot
 // open its port, " Invalid Com Port !!" on the status line or "XXXXXX" on the
-// sub port label. After the box the system's reason (the port's LastError)
-// goes to the status bar's message pane, with the group to join when the
-// device refused access; it stays there until the next open, which puts the
-// idle prompt "ﾚﾃﾞｨ" back when it goes well. A port number outside 1 to 24 never reaches the port
-// table: the setters refuse it with " ポート　No　が　不正です　!!" and
-// SelectMainPort replaces it by 1.
+// sub port label. After the box the reason (the port's LastError, worded by
+// PortStatusText) goes to the status bar's message pane; it stays there
+// until the next open, which puts the idle prompt "ﾚﾃﾞｨ" back when it goes
+// well. A port number outside 1 to 24 never reaches the port table: the
+// setters refuse it with " ポート　No　が　不正です　!!" and SelectMainPort
+// replaces it by 1.
 //
 // The communication parameters command is not bound here: the owner binds
 // command 32771 (the status line's double click runs that command) to
@@ -95,10 +95,11 @@ public:
     static QString ListedDevice(const std::string& path,
                                 const std::string& byIdDir = "/dev/serial/by-id");
 
-    // The status-bar text (UTF-8) that explains why port n failed, or why an
-    // open port did not take its line settings ("" when the port layer
-    // recorded no reason). wasOpen: the attempt failed because the port was
-    // open already.
+    // The status-bar text (UTF-8, PortStatusText) that explains why port n
+    // failed, or why an open port did not take its line settings ("" when
+    // the port layer recorded no reason); it names our own other COM number
+    // that holds the device, and the group to join where that helps.
+    // wasOpen: the attempt failed because the port was open already.
     static std::string FailureReason(WORD n, bool wasOpen);
 
 private:

@@ -219,7 +219,8 @@ private slots:
         Pick(m_bar->MainPortCombo(), 3);
         QCOMPARE(Messages(), QStringList()); // an open port object fails quietly
         QCOMPARE(m_beeps->Beeps(), std::vector<BeepRecord>{kFailBeep});
-        QCOMPARE(m_frame->LastStatusUtf8(), std::string("COM4: already open"));
+        QCOMPARE(QString::fromStdString(m_frame->LastStatusUtf8()),
+                 QStringLiteral("COM4: 既にｵｰﾌﾟﾝしています"));
     }
 
     void conflictsInLineMonitorModeAreRefused() {
