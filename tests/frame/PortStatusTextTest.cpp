@@ -8,6 +8,7 @@
 #include "FrameStandIn.h"
 #include "MessageRecorder.h"
 #include "PtyPair.h"
+#include "Ser2Net.h"
 
 #include "frame/ComParamBar.h"
 #include "frame/FrameStatusBar.h"
@@ -23,13 +24,10 @@
 #include <QComboBox>
 #include <QtTest>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
-#include <netinet/in.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace ruvo;
@@ -40,22 +38,6 @@ namespace {
 
 QString U8(const char8_t* text) {
     return QString::fromUtf8(reinterpret_cast<const char*>(text));
-}
-
-// A TCP port of this machine on which nothing listens.
-int ClosedTcpPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    ::close(fd);
-    return port;
 }
 
 enum class Situation { NoDevice, HeldByOurOtherPort, HeldByAnotherProgram, ServerRefuses };
@@ -160,7 +142,7 @@ private slots:
             QVERIFY(held >= 0 && ::flock(held, LOCK_EX | LOCK_NB) == 0);
             break;
         case Situation::ServerRefuses: {
-            const std::string server = "tcp://127.0.0.1:" + std::to_string(ClosedTcpPort());
+            const std::string server = "tcp://127.0.0.1:" + std::to_string(FreeTcpPort());
             GetPortMap().SetEntry(7, server);
             told.replace(QStringLiteral("<server>"), QString::fromStdString(server));
             break;
