@@ -298,6 +298,9 @@ void CRuvoApp::SaveSettings() {
             found[n] = identity;
         }
         WriteFoundPorts(file, found);
+        if (const WORD picked = m_portSelection ? m_portSelection->GetPickedSubPortNo() : 0) {
+            WriteLastSubPort(file, picked);
+        }
     });
     // A read-only file is the owner's way of keeping the settings as they are;
     // any other failure loses the changes, and the operator must know.

@@ -149,6 +149,12 @@ void LineMonitorMode::UpdateDispStop(CmdUI& ui) {
     if (!on) {
         ui.SetCheck(false);
     }
+    // A switch under way has set the bars for the new mode while the flag
+    // still holds the old one (the flag changes last); the rule runs again
+    // once the switch is over.
+    if (m_bSwitching) {
+        return;
+    }
     const bool pressed = on && button->isChecked();
     FrameToolBar* toolBar = m_frame.MainToolBar();
     if (!((pressed || !on) && !toolBar->isHidden())) {

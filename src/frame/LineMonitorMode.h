@@ -16,7 +16,9 @@
 // started and the mode flag cleared.
 //
 // Re-entry: the questions and the waits serve the event loop; a toggle asked
-// for while one is under way is ignored. UI thread only.
+// for while one is under way is ignored, and so is the main tool bar part of
+// the display stop's state rule, which would judge the bars by a mode flag
+// that changes only at the end of the switch. UI thread only.
 
 namespace ruvo {
 

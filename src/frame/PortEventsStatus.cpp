@@ -2,6 +2,7 @@
 
 #include "base/Cp932.h"
 #include "frame/PortSelection.h"
+#include "frame/PortStatusText.h"
 #include "ui/FrameAccess.h"
 
 #include <QMetaObject>
@@ -26,32 +27,20 @@ PortEventsStatus::~PortEventsStatus() {
     SetPortEventSink(nullptr);
 }
 
-std::string PortEventsStatus::LostText(WORD portNo, const std::string& reason) {
-    return "COM" + std::to_string(portNo) + ": " + reason + " - waiting for the device to return";
-}
-
-std::string PortEventsStatus::BackText(WORD portNo, const std::string& device) {
-    return "COM" + std::to_string(portNo) + ": " + device + " is back";
-}
-
-std::string PortEventsStatus::ConnectingText(WORD portNo, const std::string& device) {
-    return "COM" + std::to_string(portNo) + ": " + device +
-           reinterpret_cast<const char*>(u8" に接続中です ...");
-}
-
-void PortEventsStatus::PortLost(WORD portNo, const std::string&, const std::string& reason) {
-    Show(LostText(portNo, reason));
+void PortEventsStatus::PortLost(WORD portNo, const std::string& device, const std::string&) {
+    // The reason is the system's; the operator is told what it means.
+    Show(PortStatusText::Lost(portNo, device));
 }
 
 void PortEventsStatus::PortBack(WORD portNo, const std::string& device) {
-    Show(BackText(portNo, device));
+    Show(PortStatusText::Back(portNo, device));
 }
 
 void PortEventsStatus::PortConnecting(WORD portNo, const std::string& device) {
     // On the UI thread, which opens the ports, this runs at once.
     QMetaObject::invokeMethod(
         this,
-        [this, text = ConnectingText(portNo, device)] {
+        [this, text = PortStatusText::Connecting(portNo, device)] {
             m_connectingText = text;
             m_connectingShown = false;
             m_connecting.start(kConnectingMs);

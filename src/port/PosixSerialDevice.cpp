@@ -34,11 +34,6 @@ PortError OpenError(int err, const std::string& path) {
     PortError error = MakeOsError(err, path);
     if (err == EBUSY || err == EWOULDBLOCK) {
         error = PortError{PortErrorKind::OsError, EBUSY, path + ": in use by another program"};
-    } else if (err == EACCES || err == EPERM) {
-        const std::string hint = PermissionHint(path);
-        if (!hint.empty()) {
-            error.message += " (" + hint + ")";
-        }
     } else if (err == ENOTTY) {
         error = PortError{PortErrorKind::CallerError, ENOTTY, path + ": not a serial device"};
     }

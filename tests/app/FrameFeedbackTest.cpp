@@ -11,6 +11,7 @@
 #include "HostileServer.h"
 #include "MessageRecorder.h"
 #include "PtyPair.h"
+#include "WindowAtCreation.h"
 
 #include "app/RuvoApp.h"
 #include "base/MessageBoxService.h"
@@ -20,9 +21,11 @@
 #include "frame/MainFrame.h"
 #include "frame/MessagePaneLabel.h"
 #include "frame/PortEventsStatus.h"
+#include "frame/PortStatusText.h"
 #include "port/ComPort.h"
 #include "port/PortMap.h"
 #include "resources/CommandIds.h"
+#include "resources/Utf8Text.h"
 #include "send/CtrlCodeDlg.h"
 #include "send/SendDlg.h"
 #include "send/TxComView.h"
@@ -213,7 +216,7 @@ private slots:
         QVERIFY(server.Ok());
         const std::string url = server.Url("rfc2217");
         GetPortMap().SetEntry(5, url);
-        const QString connecting = QString::fromStdString(PortEventsStatus::ConnectingText(5, url));
+        const QString connecting = QString::fromStdString(PortStatusText::Connecting(5, url));
 
         // A timer of the window's event loop: its ticks during the pick show
         // that the loop kept running. Once the pane says it is connecting,
@@ -256,6 +259,8 @@ private slots:
     void reopenedDialogsArePlacedBesideTheShownFrame() {
         Frame()->close();
         StartupOrder order;
+        const WindowAtCreation sendCreated(U(u8"送信指示"));
+        const WindowAtCreation ctrlCreated(U(u8"送信コード設定"));
         StartWith("[Main Settings]\nSend Dlg Disp Flag=1\nCtrl Dlg Disp Flag=1\n");
         QTRY_COMPARE(order.dialogs.size(), size_t(2));
         QVERIFY(order.frameExposed != 0);
@@ -267,6 +272,13 @@ private slots:
         const QRect outer = Frame()->frameGeometry();
         QCOMPARE(Frame()->SendDlg()->pos(), QPoint(outer.x() + outer.width() - 50, outer.y() + 30));
         QCOMPARE(Frame()->CtrlDlg()->pos(), QPoint(outer.x() + outer.width(), outer.y() + 30));
+        // With their places and sizes already when their windows were made.
+        QVERIFY(QTest::qWaitForWindowExposed(Frame()->SendDlg()));
+        QVERIFY(QTest::qWaitForWindowExposed(Frame()->CtrlDlg()));
+        QCOMPARE(sendCreated.Geometry(), std::optional<QRect>(QRect(Frame()->SendDlg()->pos(),
+                                                                    Frame()->SendDlg()->size())));
+        QCOMPARE(ctrlCreated.Geometry(), std::optional<QRect>(QRect(Frame()->CtrlDlg()->pos(),
+                                                                    Frame()->CtrlDlg()->size())));
     }
 };
 

@@ -467,7 +467,7 @@ TEST_P(PortNumbers, AreCheckedBeforeTheyReachThePortTable) {
 
 // The test's name spells the key line: letters and digits as they are, a minus
 // sign as "Minus", anything else as '_'.
-std::string PortCaseName(const ::testing::TestParamInfo<PortCase>& info) {
+template <class Case> std::string PortCaseName(const ::testing::TestParamInfo<Case>& info) {
     const std::string line = info.param.line;
     if (line.empty()) {
         return "NoKey";
@@ -497,7 +497,45 @@ INSTANTIATE_TEST_SUITE_P(
                       PortCase{"SubPort=0", 1, 1, 2}, PortCase{"SubPort=-1", 1, 1, 2},
                       PortCase{"SubPort=99", 1, 1, 2}, PortCase{"SubPort=two", 1, 1, 2},
                       PortCase{"SubPort=99999999999999999999", 1, 1, 2}),
-    PortCaseName);
+    PortCaseName<PortCase>);
+
+struct PickedCase {
+    const char* line; // of the "Ruvo" section; "" for no key
+    int subPort;
+};
+
+void PrintTo(const PickedCase& c, std::ostream* os) {
+    *os << '"' << c.line << '"';
+}
+
+class LastSubPort : public ::testing::TestWithParam<PickedCase> {};
+
+TEST_P(LastSubPort, TakesThePlaceOfSubPortWhenItIsAPortNumber) {
+    IniFile file;
+    file.LoadText(std::string("[Com Settings]\nSubPort=5\n[Ruvo]\n") + GetParam().line + "\n");
+    EXPECT_EQ(ReadLateSettings(file).subPort, GetParam().subPort);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LastSubPort,
+    ::testing::Values(PickedCase{"", 5}, PickedCase{"Last Sub Port=4", 4},
+                      PickedCase{"Last Sub Port=1", 1}, PickedCase{"Last Sub Port=24", 24},
+                      PickedCase{"last sub port = 7 ", 7}, PickedCase{"Last Sub Port=0", 5},
+                      PickedCase{"Last Sub Port=25", 5}, PickedCase{"Last Sub Port=-4", 5},
+                      PickedCase{"Last Sub Port=COM4", 5}, PickedCase{"Last Sub Port=", 5}),
+    PortCaseName<PickedCase>);
+
+TEST(SettingsWrite, LastSubPortGoesIntoTheProgramsOwnSectionAndKeepsItsOtherLines) {
+    IniFile file;
+    file.LoadText("[Ruvo]\n; mine\nOther=1\n[Com Settings]\nSubPort=6\n");
+    WriteLastSubPort(file, 4);
+    EXPECT_EQ(file.SaveText(),
+              "[Ruvo]\n; mine\nOther=1\nLast Sub Port=4\n[Com Settings]\nSubPort=6\n");
+    WriteLastSubPort(file, 9);
+    EXPECT_EQ(file.SaveText(),
+              "[Ruvo]\n; mine\nOther=1\nLast Sub Port=9\n[Com Settings]\nSubPort=6\n");
+    EXPECT_EQ(ReadLateSettings(file).subPort, 9);
+}
 
 TEST(SettingsRead, LineParametersAreTakenAsReadInTheirWidth) {
     IniFile file;
