@@ -198,13 +198,13 @@ private slots:
     void initTestCase() { QApplication::setCursorFlashTime(0); }
 
     void followingShowsWhatTheWidgetShows_data() {
-        QTest::addColumn<QString>("start");
+        QTest::addColumn<std::string>("start"); // the bytes
         QTest::addColumn<Script>("script");
         QTest::addColumn<bool>("follows");
         // Whether it shows as the same bytes given at once: not where a cut at
         // the front falls inside a wrapped line, which keeps its breaks.
         QTest::addColumn<bool>("asWhole");
-        const auto lines = QString::fromStdString(StreamLines(0, 300));
+        const std::string lines = StreamLines(0, 300);
         QTest::newRow("a line or three a time")
             << lines << Script([](int step) -> std::optional<Change> {
                    if (step == 40) {
@@ -240,8 +240,7 @@ private slots:
             return Change{step * 11, text};
         }) << true << false;
         QTest::newRow("hex cells")
-            << QString::fromStdString(HexCells(0, 3000))
-            << Script([](int step) -> std::optional<Change> {
+            << HexCells(0, 3000) << Script([](int step) -> std::optional<Change> {
                    if (step == 30) {
                        return std::nullopt;
                    }
@@ -269,8 +268,44 @@ private slots:
                    return Change{static_cast<int>(text.size()), text};
                })
             << true << true;
+        QTest::newRow("CP932 lines a byte at a time")
+            << lines << Script([](int step) -> std::optional<Change> {
+                   static const std::string bytes = Cp932Lines(0, 4);
+                   if (step == static_cast<int>(bytes.size())) {
+                       return std::nullopt;
+                   }
+                   return Change{1, bytes.substr(static_cast<std::size_t>(step), 1)};
+               })
+            << true << true;
+        // Lines with a character of a taller font (U+FFFD comes from
+        // another font) stand further apart while they are on screen.
+        QTest::newRow("bytes without a character now and then")
+            << lines << Script([](int step) -> std::optional<Change> {
+                   if (step == 50) {
+                       return std::nullopt;
+                   }
+                   const std::string text = step % 25 < 2 ? "\x80 line\r\n" : StreamLines(step, 1);
+                   return Change{static_cast<int>(text.size()), text};
+               })
+            << true << true;
+        // Every line but one now and then holds such a character: following
+        // begins among the taller lines.
+        std::string tall;
+        for (int i = 0; i < 300; ++i) {
+            tall += "\r\n\x80 frame " + std::to_string(i);
+        }
+        QTest::newRow("a line of the font's own among taller ones")
+            << tall << Script([](int step) -> std::optional<Change> {
+                   if (step == 30) {
+                       return std::nullopt;
+                   }
+                   const std::string text =
+                       step % 10 == 4 ? "\r\nOK" : "\r\n\x80 frame " + std::to_string(step);
+                   return Change{static_cast<int>(text.size()), text};
+               })
+            << true << true;
         QTest::newRow("a short pane never follows")
-            << QString() << Script([](int step) -> std::optional<Change> {
+            << std::string() << Script([](int step) -> std::optional<Change> {
                    if (step == 10) {
                        return std::nullopt;
                    }
@@ -280,11 +315,11 @@ private slots:
     }
 
     void followingShowsWhatTheWidgetShows() {
-        QFETCH(QString, start);
+        QFETCH(std::string, start);
         QFETCH(Script, script);
         QFETCH(bool, follows);
         QFETCH(bool, asWhole);
-        Twins twins(start.toStdString());
+        Twins twins(start);
         QVERIFY(twins.Settled());
         QVERIFY(twins.Alike(QStringLiteral("start")));
         bool followed = false;
@@ -312,6 +347,16 @@ private slots:
         QCOMPARE(Plain(twins.view), Plain(twins.twin));
         QVERIFY2(twins.SameBar(), qPrintable(twins.Bars()));
         QVERIFY(twins.Alike(QStringLiteral("brought up to date")));
+        // A click into the pane, following again, finds the widget showing
+        // what following showed.
+        const std::string more = StreamLines(9000, 1);
+        twins.Apply(Change{static_cast<int>(more.size()), more});
+        for (CEditView* v : {twins.view, twins.twin}) {
+            v->setFocusPolicy(Qt::NoFocus); // only one of them could show the caret
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, QPoint(120, 200));
+        }
+        QVERIFY(!twins.view->IsFollowingQuietly());
+        QVERIFY(twins.Alike(QStringLiteral("clicked")));
     }
 
     void splitCharactersShowAsTheWholeText() {
@@ -332,8 +377,7 @@ private slots:
         QVERIFY(twins.Alike(QStringLiteral("following"), twins.view, twins.whole));
         QVERIFY(twins.Alike(QStringLiteral("not following"), twins.twin, twins.whole));
         for (CEditView* v : {twins.view, twins.whole}) {
-            // Only one could hold the focus and show the caret: neither takes it.
-            v->setFocusPolicy(Qt::NoFocus);
+            v->setFocusPolicy(Qt::NoFocus); // only one of them could show the caret
             QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, QPoint(120, 200));
         }
         QVERIFY(!twins.view->IsFollowingQuietly());
