@@ -8,6 +8,7 @@
 
 #include "Cp932Lines.h"
 #include "KeepPictures.h"
+#include "ScreenWait.h"
 #include "StreamLines.h"
 #include "edit/EditView.h"
 #include "edit/TailLines.h"
@@ -83,10 +84,11 @@ struct Twins {
 
     // Shown, and every view wrapped for its width.
     bool Settled() {
-        return QTest::qWaitForWindowExposed(&window) && QTest::qWaitFor([this] {
-                   return !view->IsRewrapPending() && !twin->IsRewrapPending() &&
-                          !whole->IsRewrapPending();
-               });
+        const auto wrapped = [this] {
+            return !view->IsRewrapPending() && !twin->IsRewrapPending() &&
+                   !whole->IsRewrapPending();
+        };
+        return QTest::qWaitForWindowExposed(&window) && QTest::qWaitFor(wrapped, kScreenWaitMs);
     }
 
     void Apply(const Change& c) {
@@ -118,21 +120,15 @@ struct Twins {
                            : QStringLiteral("whole");
     }
 
-    // Waits for posted repaints; true when the two (the follower and its twin
-    // unless given) show the same.
+    // Waits for the repaints on their way; true when the two (the follower
+    // and its twin unless given) show the same.
     bool Alike(const QString& what, CEditView* first = nullptr, CEditView* second = nullptr) {
         first = first != nullptr ? first : view;
         second = second != nullptr ? second : twin;
         QImage a;
         QImage b;
-        const bool same = QTest::qWaitFor(
-            [&] {
-                QCoreApplication::processEvents();
-                a = Shown(first);
-                b = Shown(second);
-                return a == b;
-            },
-            2000);
+        const bool same =
+            WaitUntilAlike([&] { return Shown(first); }, [&] { return Shown(second); }, a, b);
         if (!same) {
             const QString kept =
                 KeepPictures(QStringLiteral("follow-tail"), a, Name(first) + QStringLiteral(".png"),
