@@ -2,9 +2,9 @@
 // CP932 text lines as a Japanese device prints them, for tests that stream
 // into a pane: kana, kanji, half-width katakana and ASCII, each line ended by
 // CR LF. Among them are double-byte characters whose trail byte is an ASCII
-// character ("ス" 83 58, "ソ" 83 5C, "表" 95 5C) or itself a lead byte ("亜"
-// 88 9F, "ー" 81 5B is neither), so a character cut in two reads as something
-// else on each side.
+// character ("ス" 83 58, "ソ" 83 5C, "ー" 81 5B, "表" 95 5C) or itself a lead
+// byte ("亜" 88 9F), so a character cut in two reads as something else on
+// each side.
 
 #include "ui/Cp932Codec.h"
 
