@@ -2,6 +2,7 @@
 
 #include "base/Cp932.h"
 #include "base/MessageBoxService.h"
+#include "frame/CaptureControl.h"
 #include "frame/ComParamBar.h"
 #include "frame/CommTestCommand.h"
 #include "frame/FrameStatusBar.h"
@@ -269,6 +270,7 @@ void CMainFrame::RegisterFrameCommands() {
     RegisterDialogCommands();
     RegisterRecentFileCommands();
     RegisterLineMonitorCommands();
+    RegisterCaptureCommands();
 }
 
 void CMainFrame::RegisterViewCommands() {
@@ -381,6 +383,11 @@ void CMainFrame::RegisterLineMonitorCommands() {
         ui.Enable(!IsLineMonitor());
         ui.SetCheck(IsSignalBarShown());
     });
+}
+
+void CMainFrame::RegisterCaptureCommands() {
+    m_captureControl = std::make_unique<CaptureControl>(*this);
+    m_captureControl->Register(m_frameCommands);
 }
 
 void CMainFrame::OnLineMonitor() {
@@ -547,6 +554,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     m_bClosing = true;
     m_commands.SetSuspended(true);
     StopThreads();
+    // After the threads: the files then hold every byte that went over the line.
+    m_captureControl->Stop();
     DestroyDialogs();
     if (m_hooks.clearDocumentModified)
         m_hooks.clearDocumentModified();

@@ -50,6 +50,9 @@ constexpr int ID_DISP_TEXT = 32792;
 constexpr int ID_DISP_TEXT2 = 32793;
 constexpr int ID_LINE_MONITOR = 32794;
 constexpr int ID_DISP_STOP = 32795;
+// Capture of the main port's traffic into files (after the resources' own ids).
+constexpr int ID_CAPTURE_START = 32800;
+constexpr int ID_CAPTURE_STOP = 32801;
 
 // Help menu
 constexpr int ID_APP_ABOUT = 57664;

@@ -16,7 +16,8 @@ constexpr int kCommands[] = {
     ID_VIEW_SIGNAL_BAR, ID_VIEW_COMMMODE_BAR,  ID_HEX_DISP,           ID_SEND_DLG,
     ID_CTRL_DLG,        ID_COMM_PARAM,         ID_COMM_TEST,          ID_FILE_TRANSFER,
     ID_LINE_MONITOR,    ID_APP_ABOUT,          ID_SCREEN_SPLIT,       ID_MAIN_CLEAR,
-    ID_SUB_CLEAR,       ID_DISP_STOP,          ID_NEXT_PANE,          ID_PREV_PANE};
+    ID_SUB_CLEAR,       ID_DISP_STOP,          ID_NEXT_PANE,          ID_PREV_PANE,
+    ID_CAPTURE_START,   ID_CAPTURE_STOP};
 
 constexpr int kCheckable[] = {ID_CTRL_DLG,          ID_SEND_DLG,        ID_LINE_MONITOR,
                               ID_DISP_STOP,         ID_VIEW_TOOLBAR,    ID_VIEW_STATUS_BAR,
@@ -45,8 +46,9 @@ constexpr int kFileMenu[] = {ID_FILE_NEW,
 constexpr int kEditMenu[] = {ID_EDIT_UNDO, ID_SEPARATOR, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE};
 constexpr int kViewMenu[] = {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_COMPARAM_BAR,
                              ID_VIEW_SIGNAL_BAR, ID_VIEW_COMMMODE_BAR};
-constexpr int kCommMenu[] = {ID_HEX_DISP,  ID_SEND_DLG,      ID_CTRL_DLG,    ID_COMM_PARAM,
-                             ID_COMM_TEST, ID_FILE_TRANSFER, ID_LINE_MONITOR};
+constexpr int kCommMenu[] = {ID_HEX_DISP,      ID_SEND_DLG,      ID_CTRL_DLG,     ID_COMM_PARAM,
+                             ID_COMM_TEST,     ID_FILE_TRANSFER, ID_LINE_MONITOR, ID_SEPARATOR,
+                             ID_CAPTURE_START, ID_CAPTURE_STOP};
 constexpr int kHelpMenu[] = {ID_APP_ABOUT, ID_SEPARATOR, ID_SCREEN_SPLIT};
 
 constexpr MenuResource kMenus[] = {{u8"ﾌｧｲﾙ(&F)", kFileMenu},

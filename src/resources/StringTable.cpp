@@ -37,6 +37,8 @@ const std::unordered_map<int, const char8_t*>& Captions() {
         {ID_COMM_TEST, u8"通信テスト"},
         {ID_FILE_TRANSFER, u8"ファイル転送"},
         {ID_LINE_MONITOR, u8"ラインモニタモード"},
+        {ID_CAPTURE_START, u8"ｷｬﾌﾟﾁｬ開始..."},
+        {ID_CAPTURE_STOP, u8"ｷｬﾌﾟﾁｬ停止"},
         {ID_APP_ABOUT, u8"Ruvo のﾊﾞｰｼﾞｮﾝ情報(&A)..."},
         {ID_SCREEN_SPLIT, u8"次回ｳｨﾝﾄﾞｳ分割"},
     };
@@ -97,6 +99,8 @@ const std::unordered_map<int, const char8_t*>& Strings() {
         {ID_LINE_MONITOR, u8"ﾗｲﾝﾓﾆﾀﾓｰﾄﾞに切り替え\nﾗｲﾝﾓﾆﾀﾓｰﾄﾞに切り替え"},
         {ID_DISP_STOP, u8"ﾗｲﾝﾓﾆﾀ時、受信ﾃﾞｰﾀ表示停止（送受信は継続します）\n"
                        u8"ﾗｲﾝﾓﾆﾀ時、受信ﾃﾞｰﾀ表示停止"},
+        {ID_CAPTURE_START, u8"通信の記録をﾌｧｲﾙに書き始めます (pcap とﾛｸﾞ)\nｷｬﾌﾟﾁｬ開始"},
+        {ID_CAPTURE_STOP, u8"通信の記録を終えてﾌｧｲﾙを閉じます\nｷｬﾌﾟﾁｬ停止"},
         {IDC_MAIN_PORT, u8"ﾒｲﾝﾎﾟｰﾄ選択\nﾒｲﾝﾎﾟｰﾄ選択"},
         {IDC_PARAM_STATUS, u8"ﾀﾞﾌﾞﾙｸﾘｯｸで通信ﾊﾟﾗﾒｰﾀｰ設定ﾀﾞｲｱﾛｸﾞを開きます\n"
                            u8"ﾀﾞﾌﾞﾙｸﾘｯｸで通信ﾊﾟﾗﾒｰﾀｰ設定"},

@@ -83,7 +83,10 @@ const std::vector<MenuSpec>& ExpectedMenus() {
           {ID_COMM_PARAM, u8"通信ﾊﾟﾗﾒｰﾀ"},
           {ID_COMM_TEST, u8"通信テスト"},
           {ID_FILE_TRANSFER, u8"ファイル転送"},
-          {ID_LINE_MONITOR, u8"ラインモニタモード"}}},
+          {ID_LINE_MONITOR, u8"ラインモニタモード"},
+          {kSep, nullptr},
+          {ID_CAPTURE_START, u8"ｷｬﾌﾟﾁｬ開始..."},
+          {ID_CAPTURE_STOP, u8"ｷｬﾌﾟﾁｬ停止"}}},
         {u8"ﾍﾙﾌﾟ(&H)",
          {{ID_APP_ABOUT, u8"Ruvo のﾊﾞｰｼﾞｮﾝ情報(&A)..."},
           {kSep, nullptr},
@@ -277,6 +280,7 @@ void MainFrameTest::acceleratorsAndPrompts() {
     QCOMPARE(Action(ID_CTRL_DLG)->statusTip(), U(u8"制御ｺｰﾄﾞ設定ﾀﾞｲｱﾛｸﾞを開く "));
     QCOMPARE(Action(ID_DISP_CHAR)->toolTip(), U(u8"表示ﾓｰﾄﾞ： ｷｬﾗｸﾀ変換 (制御文字･･･)"));
     QCOMPARE(Action(ID_VIEW_TOOLBAR)->statusTip(), U(u8"ﾂｰﾙ ﾊﾞｰの 表示/非表示"));
+    QCOMPARE(Action(ID_CAPTURE_START)->toolTip(), U(u8"ｷｬﾌﾟﾁｬ開始"));
 }
 
 void MainFrameTest::barsAreDockedAtTheTopInOrder() {
