@@ -79,7 +79,7 @@ std::optional<ByteFind::Match> ByteFind::Find(std::string_view text, std::size_t
             ++end;
         return end;
     };
-    auto at = [&](std::size_t pos) { return isStart(pos) && MatchesAt(text, pos); };
+    auto at = [&](std::size_t pos) { return MatchesAt(text, pos) && isStart(pos); };
     const std::size_t last = text.size() - n; // the last place a match can start
     from = std::min(from, text.size());
     if (forward) {

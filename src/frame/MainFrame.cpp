@@ -5,6 +5,7 @@
 #include "frame/CaptureControl.h"
 #include "frame/ComParamBar.h"
 #include "frame/CommTestCommand.h"
+#include "frame/FindCommand.h"
 #include "frame/FrameStatusBar.h"
 #include "frame/FrameToolBar.h"
 #include "frame/LineMonitorMode.h"
@@ -271,6 +272,7 @@ void CMainFrame::RegisterFrameCommands() {
     RegisterRecentFileCommands();
     RegisterLineMonitorCommands();
     RegisterCaptureCommands();
+    RegisterFindCommands();
 }
 
 void CMainFrame::RegisterViewCommands() {
@@ -388,6 +390,11 @@ void CMainFrame::RegisterLineMonitorCommands() {
 void CMainFrame::RegisterCaptureCommands() {
     m_captureControl = std::make_unique<CaptureControl>(*this);
     m_captureControl->Register(m_frameCommands);
+}
+
+void CMainFrame::RegisterFindCommands() {
+    m_find = std::make_unique<FindCommand>(*this);
+    m_find->Register(m_frameCommands);
 }
 
 void CMainFrame::OnLineMonitor() {

@@ -50,6 +50,7 @@ namespace ruvo {
 
 class CComParamBar;
 class CaptureControl;
+class FindCommand;
 class CCtrlCodeDlg;
 class LineMonitorMode;
 class CRxComView;
@@ -161,6 +162,8 @@ public:
     // ---- capture ----
     // The capture commands, the status bar's capture pane and the capture.
     CaptureControl& Capturing() const { return *m_captureControl; }
+    // Find in the panes (Ctrl+F, F3).
+    FindCommand& Finding() const { return *m_find; }
 
     // The dialogs, nullptr until first opened and after the frame closed.
     CCtrlCodeDlg* CtrlDlg() const;
@@ -198,6 +201,7 @@ private:
     void RegisterRecentFileCommands();
     void RegisterLineMonitorCommands();
     void RegisterCaptureCommands();
+    void RegisterFindCommands();
     void AddMenuItem(QMenu* menu, int id);
     void ToggleBar(QWidget* bar);
     void ActivateOtherPane();
@@ -232,6 +236,7 @@ private:
     CSignalStatusBar* m_pSignalBar = nullptr;
     std::unique_ptr<LineMonitorMode> m_lineMonitor;
     std::unique_ptr<CaptureControl> m_captureControl;
+    std::unique_ptr<FindCommand> m_find;
     QActionGroup* m_dispModeGroup = nullptr;
     QList<QMenu*> m_menus;
     CTxComView* m_pTxView = nullptr;

@@ -26,6 +26,9 @@ constexpr int ID_EDIT_COPY = 57634;
 constexpr int ID_EDIT_CUT = 57635;
 constexpr int ID_EDIT_PASTE = 57637;
 constexpr int ID_EDIT_UNDO = 57643;
+// Find in the panes: the framework's own ids of these commands.
+constexpr int ID_EDIT_FIND = 57636;
+constexpr int ID_EDIT_REPEAT = 57640;
 
 // View menu
 constexpr int ID_VIEW_TOOLBAR = 59392; // also the window id of both tool bars
