@@ -58,7 +58,9 @@ CCaptureDlg::CCaptureDlg(const CaptureSection& choices, QWidget* parent)
     gapRow->addWidget(new QLabel(QStringLiteral("ms"), this));
     gapRow->addStretch(1);
     auto* form = new QFormLayout;
-    form->addRow(U(u8"区切り時間(&G):"), gapRow);
+    auto* gapLabel = new QLabel(U(u8"区切り時間(&G):"), this);
+    gapLabel->setBuddy(m_gap);
+    form->addRow(gapLabel, gapRow);
     form->addRow(QString(), new QLabel(U(u8"空欄または 0 : 3.5 文字分の時間 (1 ms 以上)"), this));
     form->addRow(U(u8"ﾌｧｲﾙの分割ｻｲｽﾞ(&R):"), m_rotate);
 
