@@ -5,7 +5,8 @@
 //                               into the receive pane with a capture of both
 //                               files running, divided by the same without,
 //                               alternating rounds in one run; the median of
-//                               the rounds' ratios
+//                               the rounds' ratios (which of the two goes first
+//                               alternates as well)
 //   capture_rx_MBps             that reception with the capture (median round)
 //   capture_rx_lost_percent     the share the capture recorded as lost in
 //                               those rounds (the text log cannot be written
@@ -308,10 +309,15 @@ int main(int argc, char** argv) {
     std::uint64_t pushed = 0;
     std::uint64_t lost = 0;
     for (int round = 0; round < kRxRounds; ++round) {
-        const double without = bench.ReceiveFullSpeed(kRxBytes);
+        // Which goes first alternates too, so that neither always meets the
+        // machine as the other left it.
+        double without = round % 2 == 0 ? bench.ReceiveFullSpeed(kRxBytes) : 0;
         bench.StartCapture();
         const double with = bench.ReceiveFullSpeed(kRxBytes);
         bench.StopCapture(&pushed, &lost);
+        if (round % 2 != 0) {
+            without = bench.ReceiveFullSpeed(kRxBytes);
+        }
         ratios.push_back(without / with);
         withSeconds.push_back(with);
         GetMainChannel().ClearRxText();
@@ -342,10 +348,13 @@ int main(int argc, char** argv) {
     std::uint64_t monitorPushed = 0;
     std::uint64_t monitorLost = 0;
     for (int run = 0; run < kMonitorRuns; ++run) {
-        const double without = bench.MonitorBothWays(kMonitorBytesEachWay);
+        double without = run % 2 == 0 ? bench.MonitorBothWays(kMonitorBytesEachWay) : 0;
         bench.StartCapture();
         const double with = bench.MonitorBothWays(kMonitorBytesEachWay);
         bench.StopCapture(&monitorPushed, &monitorLost);
+        if (run % 2 != 0) {
+            without = bench.MonitorBothWays(kMonitorBytesEachWay);
+        }
         monitorWith.push_back(2.0 * kMonitorBytesEachWay / 1e6 / with);
         monitorRatios.push_back(without / with);
     }
