@@ -28,6 +28,7 @@
 // at the end. Build without sanitizers (Release) to measure.
 
 #include "BenchSupport.h"
+#include "ServeUntil.h"
 
 #include "app/RuvoApp.h"
 #include "base/MessageBoxService.h"
@@ -117,45 +118,14 @@ void RunServing(const std::function<void()>& work) {
     worker.join();
 }
 
-// Serves the event loop until ready() holds (checked every 5 ms).
-void ServeUntil(const std::function<bool()>& ready) {
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (ready()) {
-            loop.quit();
-        }
-    });
-    check.start(5);
-    loop.exec();
-}
-
-void Feed(int fd, std::size_t total) {
-    static const std::string block = Pattern(1 << 16);
-    for (std::size_t sent = 0; sent < total;) {
-        const std::size_t n = std::min(block.size(), total - sent);
-        WriteAll(fd, block.data(), n);
-        sent += n;
-    }
-}
-
-// Processor time of this process's threads named name so far, in seconds.
-double ThreadCpuSeconds(const std::string& name) {
-    double seconds = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string taskName;
-        std::getline(comm, taskName);
-        if (taskName != name) {
-            continue;
-        }
-        std::ifstream schedstat(task.path() / "schedstat");
-        unsigned long long ns = 0;
-        schedstat >> ns;
-        seconds += static_cast<double>(ns) / 1e9;
-    }
-    return seconds;
-}
+// The rounds of one measure with and without a capture.
+struct Figures {
+    std::vector<double> ratios;      // without / with, each round
+    std::vector<double> withSeconds; // with, each round
+    std::uint64_t pushed = 0;        // data bytes the captures were handed
+    std::uint64_t lost = 0;          // of those, recorded as lost
+    double LostPercent() const { return pushed == 0 ? 0.0 : 100.0 * lost / pushed; }
+};
 
 class Bench {
 public:
@@ -181,6 +151,21 @@ public:
         std::filesystem::remove_all(m_folder);
     }
 
+    // One round of measure (seconds) without and with a capture; which goes
+    // first alternates with the round, so that neither always meets the
+    // machine as the other left it.
+    void Round(int round, const std::function<double()>& measure, Figures& figures) {
+        double without = round % 2 == 0 ? measure() : 0;
+        StartCapture();
+        const double with = measure();
+        StopCapture(&figures.pushed, &figures.lost);
+        if (round % 2 != 0) {
+            without = measure();
+        }
+        figures.ratios.push_back(without / with);
+        figures.withSeconds.push_back(with);
+    }
+
     // Full speed into the receive pane: seconds until every byte is in the
     // channel and the pane has nothing pending.
     double ReceiveFullSpeed(std::size_t total) {
@@ -190,13 +175,13 @@ public:
         double seconds = 0;
         RunServing([&] {
             const auto start = Clock::now();
-            Feed(m_main.master, total);
+            bench::Feed(m_main.master, total);
             while (channel.GetRxDataSize() < before + total) {
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
             seconds = Seconds(start);
         });
-        ServeUntil([&] { return !sink->HasPending(); });
+        bench::ServeUntil([&] { return !sink->HasPending(); }, 5);
         return seconds;
     }
 
@@ -235,13 +220,7 @@ public:
         double seconds = 0;
         RunServing([&] {
             const auto start = Clock::now();
-            std::thread feedA([&] { Feed(m_main.master, total); });
-            std::thread feedB([&] { Feed(m_sub.master, total); });
-            std::thread drainA([&] { Drain(m_main.master, total); });
-            Drain(m_sub.master, total);
-            drainA.join();
-            feedA.join();
-            feedB.join();
+            bench::FeedBothWays(m_main, m_sub, total);
             while (mainChannel.GetRxDataSize() < mainBefore + total ||
                    subChannel.GetRxDataSize() < subBefore + total || txSink->HasPending() ||
                    rxSink->HasPending()) {
@@ -249,7 +228,7 @@ public:
             }
             seconds = Seconds(start);
         });
-        ServeUntil([&] { return !txSink->HasPending() && !rxSink->HasPending(); });
+        bench::ServeUntil([&] { return !txSink->HasPending() && !rxSink->HasPending(); }, 5);
         return seconds;
     }
 
@@ -262,18 +241,6 @@ private:
     int m_captures = 0;
 };
 
-std::string MakeScratch() {
-    const char* base = std::getenv("RUVO_BENCH_CAPTURE_DIR");
-    std::string pattern =
-        (base != nullptr && *base != '\0' ? std::filesystem::path(base)
-                                          : std::filesystem::temp_directory_path()) /
-        "ruvo-capture-gui-bench-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        Fail("cannot make a scratch folder: " + pattern);
-    }
-    return pattern;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -285,17 +252,14 @@ int main(int argc, char** argv) {
     const char* secondsText = std::getenv("RUVO_BENCH_CAPTURE_SECONDS");
     const int cpuSeconds =
         std::max(kCpuRounds, secondsText != nullptr ? std::atoi(secondsText) : 40);
-    const std::string scratch = MakeScratch();
+    const std::string scratch =
+        bench::MakeScratchFolder("RUVO_BENCH_CAPTURE_DIR", "ruvo-capture-gui-bench");
 
     Pty main; // COM3
     Pty sub;  // COM4
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
-    {
-        std::ofstream ini("Ruvo.ini");
-        ini << "[Port Map]\nCOM3=" << main.slavePath << "\nCOM4=" << sub.slavePath
-            << "\n[Com Settings]\nMainPort=3\nSubPort=4\n";
-    }
+    bench::WriteMonitorSettings(main.slavePath, sub.slavePath);
     CRuvoApp ruvo;
     if (!ruvo.InitInstance({QStringLiteral("ruvo")})) {
         Fail("start-up failed");
@@ -304,22 +268,10 @@ int main(int argc, char** argv) {
     Bench bench(*frame, main, sub, scratch);
 
     // Full speed into the receive pane, with and without, alternating.
-    std::vector<double> ratios;
-    std::vector<double> withSeconds;
-    std::uint64_t pushed = 0;
-    std::uint64_t lost = 0;
+    Figures rx;
     for (int round = 0; round < kRxRounds; ++round) {
-        // Which goes first alternates too, so that neither always meets the
-        // machine as the other left it.
-        double without = round % 2 == 0 ? bench.ReceiveFullSpeed(kRxBytes) : 0;
-        bench.StartCapture();
-        const double with = bench.ReceiveFullSpeed(kRxBytes);
-        bench.StopCapture(&pushed, &lost);
-        if (round % 2 != 0) {
-            without = bench.ReceiveFullSpeed(kRxBytes);
-        }
-        ratios.push_back(without / with);
-        withSeconds.push_back(with);
+        bench.Round(
+            round, [&] { return bench.ReceiveFullSpeed(kRxBytes); }, rx);
         GetMainChannel().ClearRxText();
     }
 
@@ -331,9 +283,9 @@ int main(int argc, char** argv) {
     for (int round = 0; round < kCpuRounds; ++round) {
         cpuWithout += bench.ReceivePaced(kPacedRate, spell);
         bench.StartCapture();
-        const double writerBefore = ThreadCpuSeconds("ruvo-capture");
+        const double writerBefore = bench::ThreadCpuSeconds("ruvo-capture");
         cpuWith += bench.ReceivePaced(kPacedRate, spell);
-        cpuWriter += ThreadCpuSeconds("ruvo-capture") - writerBefore;
+        cpuWriter += bench::ThreadCpuSeconds("ruvo-capture") - writerBefore;
         bench.StopCapture();
     }
     const double spellSeconds = static_cast<double>(kCpuRounds * spell);
@@ -343,33 +295,23 @@ int main(int argc, char** argv) {
     if (!frame->IsLineMonitor()) {
         Fail("line monitor mode did not start");
     }
-    std::vector<double> monitorWith;
-    std::vector<double> monitorRatios;
-    std::uint64_t monitorPushed = 0;
-    std::uint64_t monitorLost = 0;
+    Figures monitor;
     for (int run = 0; run < kMonitorRuns; ++run) {
-        double without = run % 2 == 0 ? bench.MonitorBothWays(kMonitorBytesEachWay) : 0;
-        bench.StartCapture();
-        const double with = bench.MonitorBothWays(kMonitorBytesEachWay);
-        bench.StopCapture(&monitorPushed, &monitorLost);
-        if (run % 2 != 0) {
-            without = bench.MonitorBothWays(kMonitorBytesEachWay);
-        }
-        monitorWith.push_back(2.0 * kMonitorBytesEachWay / 1e6 / with);
-        monitorRatios.push_back(without / with);
+        bench.Round(
+            run, [&] { return bench.MonitorBothWays(kMonitorBytesEachWay); }, monitor);
     }
     frame->close();
     std::filesystem::remove_all(scratch);
 
-    Print("capture_rx_ratio", Median(ratios), "");
-    Print("capture_rx_MBps", kRxBytes / 1e6 / Median(withSeconds), "MB/s");
-    Print("capture_rx_lost_percent", pushed == 0 ? 0.0 : 100.0 * lost / pushed, "%");
+    Print("capture_rx_ratio", Median(rx.ratios), "");
+    Print("capture_rx_MBps", kRxBytes / 1e6 / Median(rx.withSeconds), "MB/s");
+    Print("capture_rx_lost_percent", rx.LostPercent(), "%");
     Print("capture_cpu_12KBps_percent", 100.0 * (cpuWith - cpuWithout) / spellSeconds, "%");
     Print("capture_writer_cpu_12KBps_percent", 100.0 * cpuWriter / spellSeconds, "%");
-    Print("capture_monitor_MBps", Median(monitorWith), "MB/s");
-    Print("capture_monitor_ratio", Median(monitorRatios), "");
-    Print("capture_monitor_lost_percent",
-          monitorPushed == 0 ? 0.0 : 100.0 * monitorLost / monitorPushed, "%");
+    Print("capture_monitor_MBps", 2.0 * kMonitorBytesEachWay / 1e6 / Median(monitor.withSeconds),
+          "MB/s");
+    Print("capture_monitor_ratio", Median(monitor.ratios), "");
+    Print("capture_monitor_lost_percent", monitor.LostPercent(), "%");
     SetMessageBoxService(nullptr);
     return 0;
 }
