@@ -24,6 +24,7 @@
 // Build without sanitizers (Release) to measure. Not part of the tests.
 
 #include "BenchSupport.h"
+#include "ServeUntil.h"
 #include "StallMeter.h"
 
 #include "app/RuvoApp.h"
@@ -85,18 +86,6 @@ using bench::Drain;
 using bench::Pty;
 using bench::WriteAll;
 
-void Feed(int fd, std::size_t total) {
-    std::vector<char> block(8192);
-    for (std::size_t i = 0; i < block.size(); ++i) {
-        block[i] = static_cast<char>((i * 131 + 7) & 0xFF);
-    }
-    for (std::size_t sent = 0; sent < total;) {
-        const std::size_t n = std::min(block.size(), total - sent);
-        WriteAll(fd, block.data(), n);
-        sent += n;
-    }
-}
-
 double Seconds(Clock::time_point from) {
     return std::chrono::duration<double>(Clock::now() - from).count();
 }
@@ -105,13 +94,7 @@ double Seconds(Clock::time_point from) {
 // master and waits until each master has received total bytes.
 double BothWaysSeconds(const Pty& a, const Pty& b, std::size_t total) {
     const auto start = Clock::now();
-    std::thread feedA([&] { Feed(a.master, total); });
-    std::thread feedB([&] { Feed(b.master, total); });
-    std::thread drainA([&] { Drain(a.master, total); });
-    Drain(b.master, total);
-    drainA.join();
-    feedA.join();
-    feedB.join();
+    bench::FeedBothWays(a, b, total);
     return Seconds(start);
 }
 
@@ -220,19 +203,6 @@ double RunServing(const std::function<void()>& work) {
     return stalls.MaxGapMs();
 }
 
-// Serves the event loop until ready() holds.
-void ServeUntil(const std::function<bool()>& ready) {
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (ready()) {
-            loop.quit();
-        }
-    });
-    check.start(1);
-    loop.exec();
-}
-
 void Print(const char* name, double value, const char* unit) {
     std::printf("%s: %.*f %s\n", name, value < 10 ? 2 : 1, value, unit);
     std::fflush(stdout);
@@ -263,11 +233,7 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
-    {
-        std::ofstream ini("Ruvo.ini");
-        ini << "[Port Map]\nCOM3=" << a.slavePath << "\nCOM4=" << b.slavePath
-            << "\n[Com Settings]\nMainPort=3\nSubPort=4\n";
-    }
+    bench::WriteMonitorSettings(a.slavePath, b.slavePath);
     CRuvoApp ruvo;
     if (!ruvo.InitInstance({QStringLiteral("ruvo")})) {
         std::fprintf(stderr, "start-up failed\n");
@@ -298,7 +264,7 @@ int main(int argc, char** argv) {
         }
         displaySeconds = Seconds(start);
     });
-    ServeUntil([&] { return !txSink->HasPending() && !rxSink->HasPending(); });
+    bench::ServeUntil([&] { return !txSink->HasPending() && !rxSink->HasPending(); }, 1);
 
     // Latency with the display on, beside the bare relay on two other pairs.
     std::vector<double> monitorUs;

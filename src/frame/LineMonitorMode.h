@@ -13,7 +13,8 @@
 // ("Sub Port", or the beep and "XXXXXX"), the mode flag is set and both line
 // monitor threads are started (also when the sub port failed); off: the sub
 // port is closed unless its number is the main port's, the normal thread is
-// started and the mode flag cleared.
+// started and the mode flag cleared. The capture is told of the mode before
+// the sub port opens and after it has closed.
 //
 // Re-entry: the questions and the waits serve the event loop; a toggle asked
 // for while one is under way is ignored, and so is the main tool bar part of
