@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Fails when a class of src/ breaks the naming rule of doc/DEVELOPING.md
-# ("Names"): every dialog (a class derived from QDialog) is named C…Dlg, only
-# dialogs end in Dlg, and every other class with the C prefix is one of the
-# names that section lists; the rest are helpers with plain names. A new C
-# name goes into that list first.
+# Fails when a class of src/ or tools/ breaks the naming rule of
+# doc/DEVELOPING.md ("Names"): every dialog (a class derived from QDialog) is
+# named C…Dlg, only dialogs end in Dlg, and every other class with the C
+# prefix is one of the names that section lists; the rest are helpers with
+# plain names. A new C name goes into that list first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mapfile -t files < <(find src -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+mapfile -t files < <(find src tools -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
 exec perl -e '
     my ($doc, @files) = @ARGV;
     open(my $in, "<", $doc) or die "name check: $doc: $!\n";

@@ -19,12 +19,12 @@
 namespace {
 
 // Set before the signals are caught; lock-free, so the handler may read it.
-std::atomic<ruvo::tools::CLineSimulator*> g_simulator = nullptr;
-static_assert(std::atomic<ruvo::tools::CLineSimulator*>::is_always_lock_free);
+std::atomic<ruvo::tools::LineSimulator*> g_simulator = nullptr;
+static_assert(std::atomic<ruvo::tools::LineSimulator*>::is_always_lock_free);
 
 void OnSignal(int) {
     // Stop only sets a flag and writes the wake-up descriptor: signal safe.
-    if (ruvo::tools::CLineSimulator* simulator = g_simulator.load()) {
+    if (ruvo::tools::LineSimulator* simulator = g_simulator.load()) {
         simulator->Stop();
     }
 }
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
     if (dir != "a2b") {
         config.bToA = faults;
     }
-    ruvo::tools::CLineSimulator simulator(config);
+    ruvo::tools::LineSimulator simulator(config);
     if (!simulator.Open()) {
         std::fprintf(stderr, "ruvo-linesim: %s\n", simulator.Error().c_str());
         return 1;

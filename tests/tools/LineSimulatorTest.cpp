@@ -75,7 +75,7 @@ TEST(LineSimulator, CarriesBytesInOrderBothWaysPacedOrNot) {
     for (const unsigned baud : {0u, 1000000u}) {
         LineConfig config;
         config.baud = baud;
-        CLineSimulator simulator(config);
+        LineSimulator simulator(config);
         ASSERT_TRUE(simulator.Open()) << simulator.Error();
         simulator.Start();
         End a(simulator.PathA());
@@ -103,7 +103,7 @@ TEST(LineSimulator, FaultsChangeWhatTheySay) {
     config.aToB.stallAt = {30};
     config.aToB.stallMs = 50;
     config.bToA.bitFlipRate = 0.01;
-    CLineSimulator simulator(config);
+    LineSimulator simulator(config);
     ASSERT_TRUE(simulator.Open());
     simulator.Start();
     End a(simulator.PathA());
@@ -130,7 +130,7 @@ TEST(LineSimulator, FaultsChangeWhatTheySay) {
 TEST(LineSimulator, HangsBothEndsUpAfterTheGivenBytes) {
     LineConfig config;
     config.aToB.hangupAfter = 500;
-    CLineSimulator simulator(config);
+    LineSimulator simulator(config);
     ASSERT_TRUE(simulator.Open());
     simulator.Start();
     End a(simulator.PathA());
