@@ -180,7 +180,7 @@ struct Efficiency {
 Efficiency Measure(unsigned baud, std::size_t size, const Scratch& scratch) {
     tools::LineConfig config;
     config.baud = baud;
-    tools::CLineSimulator line(config);
+    tools::LineSimulator line(config);
     if (!line.Open()) {
         std::fprintf(stderr, "%s\n", line.Error().c_str());
         std::exit(1);
@@ -273,7 +273,7 @@ void FaultRun(int run, std::mt19937_64& random, const Scratch& scratch, FaultTot
     config.seed = random();
     config.aToB = RandomFaults(random, size + 400);
     config.bToA = RandomFaults(random, size / 2048 + 4);
-    tools::CLineSimulator line(config);
+    tools::LineSimulator line(config);
     if (!line.Open()) {
         std::fprintf(stderr, "%s\n", line.Error().c_str());
         std::exit(1);

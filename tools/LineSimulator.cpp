@@ -28,7 +28,7 @@ bool Contains(const std::vector<std::uint64_t>& offsets, std::uint64_t index) {
 
 } // namespace
 
-CLineSimulator::CLineSimulator(LineConfig config)
+LineSimulator::LineSimulator(LineConfig config)
     : m_config(std::move(config)), m_random(m_config.seed) {
     m_byteNs = m_config.baud == 0 ? 0 : static_cast<std::int64_t>(10'000'000'000LL / m_config.baud);
     m_dirs[0].faults = m_config.aToB;
@@ -40,12 +40,12 @@ CLineSimulator::CLineSimulator(LineConfig config)
     }
 }
 
-CLineSimulator::~CLineSimulator() {
+LineSimulator::~LineSimulator() {
     Stop();
     CloseAll();
 }
 
-std::uint64_t CLineSimulator::Draw(double rate) {
+std::uint64_t LineSimulator::Draw(double rate) {
     if (rate <= 0) {
         return UINT64_MAX;
     }
@@ -53,13 +53,13 @@ std::uint64_t CLineSimulator::Draw(double rate) {
     return gap(m_random);
 }
 
-std::int64_t CLineSimulator::NowNs() {
+std::int64_t LineSimulator::NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-bool CLineSimulator::Open() {
+bool LineSimulator::Open() {
     for (Side& side : m_sides) {
         char name[256] = {};
         if (::openpty(&side.master, &side.slave, name, nullptr, nullptr) != 0) {
@@ -86,11 +86,11 @@ bool CLineSimulator::Open() {
     return true;
 }
 
-std::uint64_t CLineSimulator::Carried(int direction) const {
+std::uint64_t LineSimulator::Carried(int direction) const {
     return m_carried[direction & 1].load();
 }
 
-void CLineSimulator::Admit(Direction& dir, std::uint8_t byte, std::int64_t now) {
+void LineSimulator::Admit(Direction& dir, std::uint8_t byte, std::int64_t now) {
     const std::uint64_t index = dir.taken++;
     const LineFaults& faults = dir.faults;
     std::int64_t start = std::max(dir.lineFreeNs, now);
@@ -124,7 +124,7 @@ void CLineSimulator::Admit(Direction& dir, std::uint8_t byte, std::int64_t now) 
     }
 }
 
-void CLineSimulator::Take(int from) {
+void LineSimulator::Take(int from) {
     std::uint8_t buffer[kReadChunk];
     Direction& dir = m_dirs[from];
     const std::size_t room = kQueueLimit - std::min(kQueueLimit, dir.queue.size());
@@ -141,7 +141,7 @@ void CLineSimulator::Take(int from) {
     }
 }
 
-bool CLineSimulator::Deliver(int to, std::int64_t now) {
+bool LineSimulator::Deliver(int to, std::int64_t now) {
     Direction& dir = m_dirs[1 - to];
     while (!dir.queue.empty() && dir.queue.front().dueNs <= now) {
         dir.out.push_back(dir.queue.front().byte);
@@ -157,7 +157,7 @@ bool CLineSimulator::Deliver(int to, std::int64_t now) {
     return !dir.out.empty();
 }
 
-std::int64_t CLineSimulator::NextWakeNs() const {
+std::int64_t LineSimulator::NextWakeNs() const {
     std::int64_t next = -1;
     for (const Direction& dir : m_dirs) {
         std::int64_t due = -1;
@@ -174,7 +174,7 @@ std::int64_t CLineSimulator::NextWakeNs() const {
     return next;
 }
 
-void CLineSimulator::Run() {
+void LineSimulator::Run() {
     while (!m_stop.load() && !m_hungUp.load()) {
         const std::int64_t now = NowNs();
         bool waitWritable[2] = {Deliver(1, now), Deliver(0, now)};
@@ -219,12 +219,12 @@ void CLineSimulator::Run() {
     }
 }
 
-void CLineSimulator::Start() {
+void LineSimulator::Start() {
     m_stop.store(false);
     m_thread = std::thread([this] { Run(); });
 }
 
-void CLineSimulator::Stop() {
+void LineSimulator::Stop() {
     m_stop.store(true);
     if (m_wakeFd >= 0) {
         const std::uint64_t one = 1;
@@ -235,12 +235,12 @@ void CLineSimulator::Stop() {
     }
 }
 
-void CLineSimulator::HangUp() {
+void LineSimulator::HangUp() {
     m_hungUp.store(true);
     CloseLines();
 }
 
-void CLineSimulator::CloseAll() {
+void LineSimulator::CloseAll() {
     CloseLines();
     if (m_wakeFd >= 0) {
         ::close(m_wakeFd);
@@ -248,7 +248,7 @@ void CLineSimulator::CloseAll() {
     }
 }
 
-void CLineSimulator::CloseLines() {
+void LineSimulator::CloseLines() {
     // Closing a master hangs up every program that has its slave open.
     for (Side& side : m_sides) {
         for (int* fd : {&side.master, &side.slave}) {

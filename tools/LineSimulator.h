@@ -48,14 +48,14 @@ struct LineConfig {
     std::uint64_t seed = 1;
 };
 
-class CLineSimulator {
+class LineSimulator {
 public:
     static constexpr std::size_t kQueueLimit = 65536;
 
-    explicit CLineSimulator(LineConfig config);
-    ~CLineSimulator();
-    CLineSimulator(const CLineSimulator&) = delete;
-    CLineSimulator& operator=(const CLineSimulator&) = delete;
+    explicit LineSimulator(LineConfig config);
+    ~LineSimulator();
+    LineSimulator(const LineSimulator&) = delete;
+    LineSimulator& operator=(const LineSimulator&) = delete;
 
     bool Open();
     const std::string& PathA() const { return m_sides[0].slavePath; }

@@ -1,24 +1,31 @@
 // ruvo-linesim: a simulated serial cable between two programs (see
 // LineSimulator.h). Prints the two device paths, then carries bytes until it
-// is interrupted or the simulated cable hangs up.
+// is interrupted or the simulated cable hangs up. The links it was asked for
+// are removed on every way out but SIGKILL.
 
 #include "LineSimulator.h"
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
-ruvo::tools::CLineSimulator* g_simulator = nullptr;
+// Set before the signals are caught; lock-free, so the handler may read it.
+std::atomic<ruvo::tools::LineSimulator*> g_simulator = nullptr;
+static_assert(std::atomic<ruvo::tools::LineSimulator*>::is_always_lock_free);
 
 void OnSignal(int) {
     // Stop only sets a flag and writes the wake-up descriptor: signal safe.
-    if (g_simulator != nullptr) {
-        g_simulator->Stop();
+    if (ruvo::tools::LineSimulator* simulator = g_simulator.load()) {
+        simulator->Stop();
     }
 }
 
@@ -43,6 +50,31 @@ bool Number(const char* text, double& value) {
     char* end = nullptr;
     value = std::strtod(text, &end);
     return end != text && *end == '\0' && value >= 0;
+}
+
+// Makes each wanted link (link, device; an empty link is not wanted) and
+// notes it in made. False, with the reason on stderr, at the first that
+// cannot be made.
+bool MakeLinks(const std::vector<std::pair<std::string, std::string>>& wanted,
+               std::vector<std::string>& made) {
+    for (const auto& [link, device] : wanted) {
+        if (link.empty()) {
+            continue;
+        }
+        ::unlink(link.c_str());
+        if (::symlink(device.c_str(), link.c_str()) != 0) {
+            std::fprintf(stderr, "ruvo-linesim: %s: %s\n", link.c_str(), std::strerror(errno));
+            return false;
+        }
+        made.push_back(link);
+    }
+    return true;
+}
+
+void RemoveLinks(const std::vector<std::string>& made) {
+    for (const std::string& link : made) {
+        ::unlink(link.c_str());
+    }
 }
 
 } // namespace
@@ -106,33 +138,27 @@ int main(int argc, char** argv) {
     if (dir != "a2b") {
         config.bToA = faults;
     }
-    ruvo::tools::CLineSimulator simulator(config);
+    ruvo::tools::LineSimulator simulator(config);
     if (!simulator.Open()) {
         std::fprintf(stderr, "ruvo-linesim: %s\n", simulator.Error().c_str());
         return 1;
     }
-    for (const auto& [link, path] :
-         {std::pair{linkA, simulator.PathA()}, std::pair{linkB, simulator.PathB()}}) {
-        if (!link.empty()) {
-            ::unlink(link.c_str());
-            if (::symlink(path.c_str(), link.c_str()) != 0) {
-                std::fprintf(stderr, "ruvo-linesim: %s: %s\n", link.c_str(), std::strerror(errno));
-                return 1;
-            }
-        }
+    // Before the links: a signal from now on ends the run, and with it the
+    // links go.
+    g_simulator.store(&simulator);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        std::signal(signal, OnSignal);
+    }
+    std::vector<std::string> made;
+    if (!MakeLinks({{linkA, simulator.PathA()}, {linkB, simulator.PathB()}}, made)) {
+        RemoveLinks(made);
+        return 1;
     }
     std::printf("A: %s\nB: %s\n", simulator.PathA().c_str(), simulator.PathB().c_str());
     std::fflush(stdout);
-    g_simulator = &simulator;
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
     simulator.Run();
-    g_simulator = nullptr;
-    for (const std::string& link : {linkA, linkB}) {
-        if (!link.empty()) {
-            ::unlink(link.c_str());
-        }
-    }
+    g_simulator.store(nullptr);
+    RemoveLinks(made);
     if (simulator.HungUp()) {
         std::printf("hung up\n");
     }

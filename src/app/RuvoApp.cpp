@@ -1,6 +1,7 @@
 #include "app/RuvoApp.h"
 
 #include "app/AppIcon.h"
+#include "app/CommandLine.h"
 #include "app/RuvoDoc.h"
 #include "app/VersionInfoDlg.h"
 #include "base/Cp932.h"
@@ -28,13 +29,11 @@
 #include "ui/WaitUntilExposed.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QPrinter>
 
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 
 namespace ruvo {
@@ -166,37 +165,16 @@ void CRuvoApp::CreateFrame() {
 }
 
 bool CRuvoApp::ProcessCommandLine(const QStringList& args) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Ruvo - serial communication analysis"));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Shows this help."));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Shows the version."));
-    parser.addOption(help);
-    parser.addOption(version);
-    parser.addPositionalArgument(QStringLiteral("file"),
-                                 QStringLiteral("A file to open into the send view."),
-                                 QStringLiteral("[file]"));
-    if (!parser.parse(args.isEmpty() ? QStringList{QStringLiteral("ruvo")} : args)) {
-        std::fprintf(stderr, "ruvo: %s\n", qPrintable(parser.errorText()));
-        m_startupExitCode = 2;
+    const CommandLine line(args);
+    if (line.IsOnlyPrinting()) {
+        m_startupExitCode = line.Print();
         return false;
     }
-    if (parser.isSet(help)) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
-        m_startupExitCode = 0;
-        return false;
-    }
-    if (parser.isSet(version)) {
-        std::puts("Ruvo Version 1.2");
-        m_startupExitCode = 0;
-        return false;
-    }
-    const QStringList files = parser.positionalArguments();
-    if (files.isEmpty()) {
+    const QString file = line.GetFile();
+    if (file.isEmpty()) {
         return m_doc->OnNewDocument();
     }
-    if (!m_doc->OnOpenDocument(files.front())) {
+    if (!m_doc->OnOpenDocument(file)) {
         m_startupExitCode = 1;
         return false;
     }

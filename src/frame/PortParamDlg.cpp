@@ -46,7 +46,7 @@ QComboBox* MakeList(QWidget* parent, std::initializer_list<const char*> names) {
 
 } // namespace
 
-PortParamDlg::PortParamDlg(WORD portNo, const DCB& dcb, QWidget* parent)
+CPortParamDlg::CPortParamDlg(WORD portNo, const DCB& dcb, QWidget* parent)
     : QDialog(parent), m_portNo(portNo), m_dcb(dcb) {
     setWindowTitle(QStringLiteral("COM%1 のﾌﾟﾛﾊﾟﾃｨ").arg(portNo));
 
@@ -80,8 +80,8 @@ PortParamDlg::PortParamDlg(WORD portNo, const DCB& dcb, QWidget* parent)
         m_buttons->addButton(QStringLiteral("既定値に戻す(&R)"), QDialogButtonBox::ResetRole);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(defaults, &QPushButton::clicked, this, &PortParamDlg::RestoreDefaults);
-    connect(m_baud, &QComboBox::editTextChanged, this, &PortParamDlg::UpdateOk);
+    connect(defaults, &QPushButton::clicked, this, &CPortParamDlg::RestoreDefaults);
+    connect(m_baud, &QComboBox::editTextChanged, this, &CPortParamDlg::UpdateOk);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(device);
@@ -92,7 +92,7 @@ PortParamDlg::PortParamDlg(WORD portNo, const DCB& dcb, QWidget* parent)
     Load(dcb);
 }
 
-void PortParamDlg::Load(const DCB& dcb) {
+void CPortParamDlg::Load(const DCB& dcb) {
     m_baud->setEditText(QString::number(dcb.BaudRate));
     int baudIndex = m_baud->findText(QString::number(dcb.BaudRate));
     if (baudIndex >= 0) {
@@ -105,11 +105,11 @@ void PortParamDlg::Load(const DCB& dcb) {
     UpdateOk();
 }
 
-void PortParamDlg::RestoreDefaults() {
+void CPortParamDlg::RestoreDefaults() {
     Load(DCB{});
 }
 
-DCB PortParamDlg::Result() const {
+DCB CPortParamDlg::Result() const {
     DCB dcb = m_dcb;
     if (std::optional<DWORD> baud = ParseBaud(m_baud->currentText())) {
         dcb.BaudRate = *baud;
@@ -121,19 +121,19 @@ DCB PortParamDlg::Result() const {
     return dcb;
 }
 
-bool PortParamDlg::IsInputValid() const {
+bool CPortParamDlg::IsInputValid() const {
     return ParseBaud(m_baud->currentText()).has_value();
 }
 
-QPushButton* PortParamDlg::OkButton() const {
+QPushButton* CPortParamDlg::OkButton() const {
     return m_buttons->button(QDialogButtonBox::Ok);
 }
 
-void PortParamDlg::UpdateOk() {
+void CPortParamDlg::UpdateOk() {
     OkButton()->setEnabled(IsInputValid());
 }
 
-int PortParamDlg::FlowOf(const DCB& dcb) {
+int CPortParamDlg::FlowOf(const DCB& dcb) {
     if (dcb.fRtsControl == RTS_CONTROL_HANDSHAKE) {
         return FlowHardware;
     }
@@ -143,7 +143,7 @@ int PortParamDlg::FlowOf(const DCB& dcb) {
     return FlowNone;
 }
 
-void PortParamDlg::SetFlow(DCB& dcb, int flow) {
+void CPortParamDlg::SetFlow(DCB& dcb, int flow) {
     const bool hardware = flow == FlowHardware;
     const bool xonXoff = flow == FlowXonXoff;
     // RTS goes back to its default (low) when the handshake is given up;

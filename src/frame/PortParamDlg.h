@@ -23,10 +23,10 @@ class QPushButton;
 
 namespace ruvo {
 
-class PortParamDlg : public QDialog {
+class CPortParamDlg : public QDialog {
     Q_OBJECT
 public:
-    PortParamDlg(WORD portNo, const DCB& dcb, QWidget* parent = nullptr);
+    CPortParamDlg(WORD portNo, const DCB& dcb, QWidget* parent = nullptr);
 
     DCB Result() const;
     // True while the baud rate field holds a valid rate.

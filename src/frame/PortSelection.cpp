@@ -298,9 +298,7 @@ bool PortSelection::OpenWithReason(WORD n, bool beep) {
     // The fixed box (if any) has been dismissed by now; the reason follows it,
     // and so does a line setting the device would not take.
     const std::string reason = FailureReason(n, !opened && wasOpen);
-    if (!reason.empty()) {
-        ShowStatus(reason);
-    } else if (m_bReasonShown) {
+    if (reason.empty() && m_bReasonShown) {
         // The reason belonged to the last attempt; this one went well.
         if (FrameAccess* frame = GetFrameAccess()) {
             frame->SetStatusText(Cp932(u8"ﾚﾃﾞｨ"));
@@ -308,6 +306,14 @@ bool PortSelection::OpenWithReason(WORD n, bool beep) {
     }
     m_bReasonShown = !reason.empty();
     UpdateDeviceTips();
+    // After the tips: the selector's prompt, put on the bar when its device
+    // changes under the pointer, would cover the reason. The pointer may not
+    // even be there: a list or a box that held the pointer leaves the selector
+    // believing it is still under it until the pointer next moves over the
+    // window.
+    if (!reason.empty()) {
+        ShowStatus(reason);
+    }
     return opened;
 }
 

@@ -8,7 +8,7 @@ namespace ruvo {
 
 bool QtPortConfigDialog::Edit(WORD portNo, DCB& dcb) {
     FrameAccess* frame = GetFrameAccess();
-    PortParamDlg dialog(portNo, dcb, frame ? frame->FrameWidget() : nullptr);
+    CPortParamDlg dialog(portNo, dcb, frame ? frame->FrameWidget() : nullptr);
     if (GetModalUi().Exec(dialog) != QDialog::Accepted || !dialog.IsInputValid()) {
         return false;
     }

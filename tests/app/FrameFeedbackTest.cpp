@@ -11,6 +11,7 @@
 #include "HostileServer.h"
 #include "MessageRecorder.h"
 #include "PtyPair.h"
+#include "Ser2Net.h"
 #include "WindowAtCreation.h"
 
 #include "app/RuvoApp.h"
@@ -30,11 +31,13 @@
 #include "send/SendDlg.h"
 #include "send/TxComView.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QWindow>
 #include <QtTest>
 
@@ -123,6 +126,25 @@ private:
         QStatusTipEvent event(tip);
         QCoreApplication::sendEvent(widget, &event);
     }
+    // The operator opens a selector's list with a click and clicks entry
+    // index in it.
+    void PickFromTheList(QComboBox* combo, int index) {
+        QTest::mouseClick(combo, Qt::LeftButton);
+        QAbstractItemView* list = combo->view();
+        QTRY_VERIFY(list->isVisible());
+        const QPoint row = list->visualRect(combo->model()->index(index, 0)).center();
+        QTest::mouseMove(list->viewport(), row);
+        QTRY_COMPARE(list->currentIndex().row(), index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+        QTRY_VERIFY(!list->isVisible());
+    }
+    // The operator turns the mouse wheel one notch down over a selector.
+    static void TurnTheWheelDown(QComboBox* combo) {
+        const QPointF at = QRectF(combo->rect()).center();
+        QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(combo, &wheel);
+    }
     QToolButton* ToolButton(int id) const {
         return qobject_cast<QToolButton*>(
             Frame()->MainToolBar()->widgetForAction(Frame()->CommandAction(id)));
@@ -208,6 +230,71 @@ private slots:
         Pick(0);
         QVERIFY(Bar()->MessageText() != reason);
         QVERIFY(pane->toolTip().isEmpty());
+    }
+
+    void reasonOfAFailedPickIsShownAfterTheBox_data() {
+        QTest::addColumn<bool>("sub");
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("main, server, list") << false << true << "list";
+        QTest::newRow("main, server, wheel") << false << true << "wheel";
+        QTest::newRow("main, device, key") << false << false << "key";
+        QTest::newRow("main, device, list") << false << false << "list";
+        QTest::newRow("sub, server, list") << true << true << "list";
+        QTest::newRow("sub, server, key") << true << true << "key";
+        QTest::newRow("sub, device, wheel") << true << false << "wheel";
+    }
+    void reasonOfAFailedPickIsShownAfterTheBox() {
+        QFETCH(bool, sub);
+        QFETCH(bool, server);
+        QFETCH(QString, how);
+        QComboBox* combo = MainCombo();
+        if (sub) {
+            Frame()->CommandAction(ID_LINE_MONITOR)->trigger(); // answered with OK
+            QVERIFY(Frame()->IsLineMonitor());
+            combo = Frame()->SubPortCombo();
+            QTRY_VERIFY(combo->isVisible());
+        }
+        // The entry after the current one names what cannot be opened: a port
+        // of this machine nothing listens on, or a device that is not there.
+        const int index = combo->currentIndex() + 1;
+        const WORD n = static_cast<WORD>(index + 1);
+        const std::string device =
+            server ? "tcp://127.0.0.1:" + std::to_string(FreeTcpPort())
+                   : m_dir->File(QStringLiteral("no-such-device")).toStdString();
+        GetPortMap().SetEntry(n, device);
+        const QString number = QStringLiteral("COM%1").arg(n);
+
+        // The pointer comes to the selector: its prompt is on the bar.
+        QTest::mouseMove(combo);
+        QTRY_COMPARE(Bar()->currentMessage(), combo->statusTip());
+        m_messages->Clear();
+        if (how == QLatin1String("list")) {
+            PickFromTheList(combo, index);
+        } else if (how == QLatin1String("wheel")) {
+            TurnTheWheelDown(combo);
+        } else {
+            QTest::keyClick(combo, Qt::Key_Down);
+        }
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(Messages(),
+                 QStringList{QStringLiteral("　COM  %1  オープンエラー　！！　").arg(n)});
+
+        // Once the box is dismissed the bar says why, not what the box is.
+        const QString reason = Bar()->MessageText();
+        QVERIFY2(reason.startsWith(number + QStringLiteral(": ")), qPrintable(reason));
+        QCOMPARE(Bar()->currentMessage(), QString());
+        QTRY_VERIFY(Bar()->MessagePane()->isVisible());
+        // The pointer passes the selector: the prompt, which names the new
+        // device, covers the reason only while it is there.
+        QTest::mouseMove(Frame()->TxView()->viewport());
+        QTest::mouseMove(combo);
+        QTRY_COMPARE(Bar()->currentMessage(), combo->statusTip());
+        QVERIFY(combo->statusTip().endsWith(number + QStringLiteral(": ") +
+                                            QString::fromStdString(device)));
+        QTest::mouseMove(Frame()->TxView()->viewport());
+        QTRY_COMPARE(Bar()->currentMessage(), QString());
+        QCOMPARE(Bar()->MessageText(), reason);
     }
 
     // The server accepts the connection and then says nothing.

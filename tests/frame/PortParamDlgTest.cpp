@@ -27,13 +27,13 @@ private slots:
         dcb.Parity = MARKPARITY;
         dcb.StopBits = ONE5STOPBITS;
         dcb.fOutX = dcb.fInX = 1;
-        PortParamDlg dialog(3, dcb);
+        CPortParamDlg dialog(3, dcb);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("COM3 のﾌﾟﾛﾊﾟﾃｨ"));
         QCOMPARE(dialog.BaudCombo()->currentText(), QStringLiteral("19200"));
         QCOMPARE(dialog.DataBitsCombo()->currentText(), QStringLiteral("7"));
         QCOMPARE(dialog.ParityCombo()->currentText(), QStringLiteral("ﾏｰｸ"));
         QCOMPARE(dialog.StopBitsCombo()->currentText(), QStringLiteral("1.5"));
-        QCOMPARE(dialog.FlowCombo()->currentIndex(), int(PortParamDlg::FlowXonXoff));
+        QCOMPARE(dialog.FlowCombo()->currentIndex(), int(CPortParamDlg::FlowXonXoff));
         QCOMPARE(dialog.ParityCombo()->count(), 5);
         QCOMPARE(dialog.DataBitsCombo()->count(), 4);
         QCOMPARE(dialog.StopBitsCombo()->count(), 3);
@@ -44,12 +44,12 @@ private slots:
         DCB dcb;
         dcb.XonLim = 1234;
         dcb.fDtrControl = DTR_CONTROL_DISABLE;
-        PortParamDlg dialog(1, dcb);
+        CPortParamDlg dialog(1, dcb);
         dialog.BaudCombo()->setEditText(QStringLiteral("250000")); // typed, not in the list
         dialog.DataBitsCombo()->setCurrentIndex(0);
         dialog.ParityCombo()->setCurrentIndex(SPACEPARITY);
         dialog.StopBitsCombo()->setCurrentIndex(TWOSTOPBITS);
-        dialog.FlowCombo()->setCurrentIndex(PortParamDlg::FlowHardware);
+        dialog.FlowCombo()->setCurrentIndex(CPortParamDlg::FlowHardware);
         const DCB result = dialog.Result();
         QCOMPARE(result.BaudRate, DWORD(250000));
         QCOMPARE(result.ByteSize, BYTE(5));
@@ -59,19 +59,19 @@ private slots:
         QCOMPARE(result.fOutxCtsFlow, DWORD(1));
         QCOMPARE(result.XonLim, WORD(1234));
         QCOMPARE(result.fDtrControl, DWORD(DTR_CONTROL_DISABLE));
-        QCOMPARE(PortParamDlg::FlowOf(result), int(PortParamDlg::FlowHardware));
+        QCOMPARE(CPortParamDlg::FlowOf(result), int(CPortParamDlg::FlowHardware));
 
         DCB none = result;
-        PortParamDlg::SetFlow(none, PortParamDlg::FlowNone);
+        CPortParamDlg::SetFlow(none, CPortParamDlg::FlowNone);
         QCOMPARE(none.fRtsControl, DWORD(RTS_CONTROL_DISABLE));
         QCOMPARE(none.fOutxCtsFlow, DWORD(0));
-        QCOMPARE(PortParamDlg::FlowOf(none), int(PortParamDlg::FlowNone));
-        PortParamDlg::SetFlow(none, PortParamDlg::FlowXonXoff);
+        QCOMPARE(CPortParamDlg::FlowOf(none), int(CPortParamDlg::FlowNone));
+        CPortParamDlg::SetFlow(none, CPortParamDlg::FlowXonXoff);
         QVERIFY(none.fOutX && none.fInX);
     }
 
     void badBaudRateDisablesOk() {
-        PortParamDlg dialog(1, DCB{});
+        CPortParamDlg dialog(1, DCB{});
         QVERIFY(dialog.OkButton()->isEnabled());
         for (const char* bad : {"", "0", "4294967296"}) {
             dialog.BaudCombo()->setEditText(QString::fromLatin1(bad));
@@ -87,7 +87,7 @@ private slots:
         dcb.ByteSize = 3;
         dcb.Parity = 9;
         dcb.StopBits = 7;
-        PortParamDlg dialog(1, dcb);
+        CPortParamDlg dialog(1, dcb);
         const DCB result = dialog.Result();
         QCOMPARE(result.ByteSize, BYTE(8));
         QCOMPARE(result.Parity, BYTE(NOPARITY));
@@ -115,7 +115,7 @@ private slots:
               Case{"0", QDialog::Accepted, false}}) {
             QWidget* owner = nullptr;
             modal.SetDialogRunner([&](QDialog& dialog) {
-                auto& params = dynamic_cast<PortParamDlg&>(dialog);
+                auto& params = dynamic_cast<CPortParamDlg&>(dialog);
                 owner = params.parentWidget();
                 params.BaudCombo()->setEditText(QString::fromLatin1(c.baud));
                 params.ParityCombo()->setCurrentIndex(EVENPARITY);

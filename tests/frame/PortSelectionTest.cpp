@@ -90,9 +90,9 @@ private:
     }
     // The operator changes the port-parameters dialog with edit and closes it
     // with answer (QDialog::Accepted: OK).
-    void AnswerPortDialog(std::function<void(PortParamDlg&)> edit, int answer) {
+    void AnswerPortDialog(std::function<void(CPortParamDlg&)> edit, int answer) {
         m_modal->SetDialogRunner([this, edit, answer](QDialog& dialog) {
-            auto& params = dynamic_cast<PortParamDlg&>(dialog);
+            auto& params = dynamic_cast<CPortParamDlg&>(dialog);
             m_dialogOwner = params.parentWidget();
             edit(params);
             return answer;
@@ -307,7 +307,7 @@ private slots:
 
     void commParamsCopyToTheSubPort() {
         AnswerPortDialog(
-            [](PortParamDlg& dialog) {
+            [](CPortParamDlg& dialog) {
                 dialog.BaudCombo()->setEditText(QStringLiteral("4800"));
                 dialog.ParityCombo()->setCurrentIndex(ODDPARITY);
             },
@@ -324,7 +324,7 @@ private slots:
         SetSubComNo(3);
         QVERIFY(GetComPort(3).Open(3));
         AnswerPortDialog(
-            [](PortParamDlg& dialog) { dialog.BaudCombo()->setEditText(QStringLiteral("57600")); },
+            [](CPortParamDlg& dialog) { dialog.BaudCombo()->setEditText(QStringLiteral("57600")); },
             QDialog::Accepted);
         QVERIFY(m_sel->OnCommParam());
         QCOMPARE(GetComPort(3).GetDcb().BaudRate, DWORD(57600));
@@ -342,7 +342,7 @@ private slots:
 
     void commParamsRefusedOrCancelled() {
         AnswerPortDialog(
-            [](PortParamDlg& dialog) { dialog.BaudCombo()->setEditText(QStringLiteral("1200")); },
+            [](CPortParamDlg& dialog) { dialog.BaudCombo()->setEditText(QStringLiteral("1200")); },
             QDialog::Rejected); // cancelled
         QVERIFY(!m_sel->OnCommParam());
         QCOMPARE(GetComPort(1).GetDcb().BaudRate, DWORD(9600)); // left as it was

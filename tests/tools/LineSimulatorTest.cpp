@@ -1,8 +1,10 @@
 // The line simulator as a cable: what one end writes arrives at the other in
 // order, both ways, faults change exactly what they say, a hang-up reaches
-// both ends, and the program prints its two devices and carries bytes.
+// both ends, and the program prints its two devices, carries bytes and
+// removes the links it made however it ends.
 
 #include "LineSimulator.h"
+#include "ChildProgram.h"
 #include "Eventually.h"
 #include "PtyPair.h"
 
@@ -10,16 +12,13 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
-
-extern char** environ;
+#include <vector>
 
 namespace ruvo::tools {
 namespace {
@@ -76,7 +75,7 @@ TEST(LineSimulator, CarriesBytesInOrderBothWaysPacedOrNot) {
     for (const unsigned baud : {0u, 1000000u}) {
         LineConfig config;
         config.baud = baud;
-        CLineSimulator simulator(config);
+        LineSimulator simulator(config);
         ASSERT_TRUE(simulator.Open()) << simulator.Error();
         simulator.Start();
         End a(simulator.PathA());
@@ -104,7 +103,7 @@ TEST(LineSimulator, FaultsChangeWhatTheySay) {
     config.aToB.stallAt = {30};
     config.aToB.stallMs = 50;
     config.bToA.bitFlipRate = 0.01;
-    CLineSimulator simulator(config);
+    LineSimulator simulator(config);
     ASSERT_TRUE(simulator.Open());
     simulator.Start();
     End a(simulator.PathA());
@@ -131,7 +130,7 @@ TEST(LineSimulator, FaultsChangeWhatTheySay) {
 TEST(LineSimulator, HangsBothEndsUpAfterTheGivenBytes) {
     LineConfig config;
     config.aToB.hangupAfter = 500;
-    CLineSimulator simulator(config);
+    LineSimulator simulator(config);
     ASSERT_TRUE(simulator.Open());
     simulator.Start();
     End a(simulator.PathA());
@@ -145,35 +144,11 @@ TEST(LineSimulator, HangsBothEndsUpAfterTheGivenBytes) {
     EXPECT_TRUE(simulator.HungUp());
 }
 
-// Reads one line of the program's output (within the deadline).
-std::string ReadLine(int fd) {
-    std::string line;
-    for (int i = 0; i < 1000; ++i) {
-        const std::string c = test::ReadUpTo(fd, 1, 20s);
-        if (c.empty() || c == "\n") {
-            break;
-        }
-        line += c;
-    }
-    return line;
-}
-
 TEST(LineSimulatorProgram, PrintsItsDevicesAndCarriesBytes) {
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string program = RUVO_LINESIM_PROGRAM;
-    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--baud"),
-                    const_cast<char*>("115200"), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    const std::string lineA = ReadLine(out[0]);
-    const std::string lineB = ReadLine(out[0]);
+    test::ChildProgram program(RUVO_LINESIM_PROGRAM, {"--baud", "115200"});
+    ASSERT_TRUE(program.Started());
+    const std::string lineA = program.OutLine();
+    const std::string lineB = program.OutLine();
     ASSERT_EQ(lineA.rfind("A: ", 0), 0u) << lineA;
     ASSERT_EQ(lineB.rfind("B: ", 0), 0u) << lineB;
     {
@@ -183,12 +158,98 @@ TEST(LineSimulatorProgram, PrintsItsDevicesAndCarriesBytes) {
         ASSERT_TRUE(a.Write("hello over the cable"));
         EXPECT_EQ(b.Read(20), "hello over the cable");
     }
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ::close(out[0]);
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(), 0);
 }
+
+// A folder of its own for the links of one run.
+class LinkFolder {
+public:
+    LinkFolder() {
+        char name[] = "/tmp/ruvo-linesim-test-XXXXXX";
+        if (::mkdtemp(name) != nullptr) {
+            m_path = name;
+        }
+    }
+    ~LinkFolder() {
+        for (const char* link : {"/a", "/b"}) {
+            ::unlink((m_path + link).c_str());
+        }
+        ::rmdir(m_path.c_str());
+    }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string LinkTarget(const std::string& path) {
+    char target[4096];
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+    return n < 0 ? std::string() : std::string(target, static_cast<std::size_t>(n));
+}
+
+TEST(LineSimulatorProgram, LeavesNoLinkWhenALinkCannotBeMade) {
+    LinkFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string linkA = folder.Path() + "/a";
+    const std::string linkB = folder.Path() + "/no-such-folder/b";
+    test::ChildProgram program(RUVO_LINESIM_PROGRAM, {"--link-a", linkA, "--link-b", linkB});
+    ASSERT_TRUE(program.Started());
+    const std::string error = program.ErrLine();
+    EXPECT_EQ(program.Wait(), 1);
+    EXPECT_NE(error.find(linkB), std::string::npos) << error;
+    EXPECT_FALSE(Exists(linkA));
+}
+
+// How a run with both links ends: a signal, or the cable hanging up.
+struct LinkEnd {
+    const char* name;
+    int signal; // 0: the hang-up after the bytes the test sends
+};
+
+class LinksOfARun : public testing::TestWithParam<LinkEnd> {};
+
+TEST_P(LinksOfARun, AreRemovedWhenItEnds) {
+    const LinkEnd& end = GetParam();
+    LinkFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string linkA = folder.Path() + "/a";
+    const std::string linkB = folder.Path() + "/b";
+    test::ChildProgram program(RUVO_LINESIM_PROGRAM, {"--baud", "0", "--hangup-after", "10",
+                                                      "--link-a", linkA, "--link-b", linkB});
+    ASSERT_TRUE(program.Started());
+    const std::string lineA = program.OutLine();
+    const std::string lineB = program.OutLine();
+    ASSERT_EQ(lineA.rfind("A: ", 0), 0u) << lineA;
+    ASSERT_EQ(lineB.rfind("B: ", 0), 0u) << lineB;
+    EXPECT_EQ(LinkTarget(linkA), lineA.substr(3));
+    EXPECT_EQ(LinkTarget(linkB), lineB.substr(3));
+    if (end.signal != 0) {
+        program.Signal(end.signal);
+    } else {
+        End a(linkA);
+        ASSERT_TRUE(a.Ok());
+        ASSERT_TRUE(a.Write(Pattern(20)));
+        EXPECT_EQ(program.OutLine(), "hung up");
+    }
+    EXPECT_EQ(program.Wait(), 0);
+    EXPECT_FALSE(Exists(linkA));
+    EXPECT_FALSE(Exists(linkB));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, LinksOfARun,
+                         testing::Values(LinkEnd{"Interrupt", SIGINT}, LinkEnd{"Term", SIGTERM},
+                                         LinkEnd{"HangUpSignal", SIGHUP},
+                                         LinkEnd{"CableHungUp", 0}),
+                         [](const testing::TestParamInfo<LinkEnd>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace ruvo::tools

@@ -50,7 +50,7 @@ private:
     std::unique_ptr<MessageRecorder> m_messages;
     std::unique_ptr<ModalRecorder> m_modal;
     std::unique_ptr<QtThreadWaiter> m_waiter;
-    std::unique_ptr<tools::CLineSimulator> m_line;
+    std::unique_ptr<tools::LineSimulator> m_line;
     std::unique_ptr<TransferEndpoint> m_peer;
     std::unique_ptr<ScratchDir> m_files;
     std::unique_ptr<CFileTransferDlg> m_dlg;
@@ -98,7 +98,7 @@ private:
     void Rewire(tools::LineConfig config) {
         m_peer.reset();
         GetComPort(kMainPort).Close();
-        m_line = std::make_unique<tools::CLineSimulator>(std::move(config));
+        m_line = std::make_unique<tools::LineSimulator>(std::move(config));
         QVERIFY(m_line->Open());
         m_line->Start();
         QVERIFY(GetPortMap().SetEntry(kMainPort, m_line->PathA()));
@@ -137,7 +137,7 @@ private slots:
         m_modal = std::make_unique<ModalRecorder>();
         m_waiter = std::make_unique<QtThreadWaiter>();
         m_files = std::make_unique<ScratchDir>();
-        m_line = std::make_unique<tools::CLineSimulator>(tools::LineConfig{});
+        m_line = std::make_unique<tools::LineSimulator>(tools::LineConfig{});
         QVERIFY(m_line->Open());
         m_line->Start();
         GetPortMap().SetFoundDevices({});

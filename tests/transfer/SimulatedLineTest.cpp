@@ -21,8 +21,8 @@ namespace ruvo {
 namespace {
 
 using namespace ruvo::test;
-using tools::CLineSimulator;
 using tools::LineConfig;
+using tools::LineSimulator;
 namespace text = transfer_text;
 
 constexpr WORD kSenderPort = 21;
@@ -51,7 +51,7 @@ class SimulatedLine : public ::testing::Test {
 protected:
     // Joins two endpoints by a simulator with this configuration.
     void Connect(LineConfig config) {
-        simulator = std::make_unique<CLineSimulator>(std::move(config));
+        simulator = std::make_unique<LineSimulator>(std::move(config));
         ASSERT_TRUE(simulator->Open()) << simulator->Error();
         simulator->Start();
         sender = std::make_unique<TransferEndpoint>(kSenderPort, simulator->PathA());
@@ -87,7 +87,7 @@ protected:
     ScratchDir target;
     std::string folder = target / "recv";
     std::string content;
-    std::unique_ptr<CLineSimulator> simulator;
+    std::unique_ptr<LineSimulator> simulator;
     std::unique_ptr<TransferEndpoint> sender;
     std::unique_ptr<TransferEndpoint> receiver;
 };
