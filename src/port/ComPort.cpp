@@ -2,6 +2,7 @@
 
 #include "base/Cp932.h"
 #include "base/MessageBoxService.h"
+#include "port/FlowControl.h"
 #include "port/PortConfigDialog.h"
 #include "port/PortDevice.h"
 #include "port/PortEvents.h"
@@ -456,14 +457,7 @@ void CComPort::CopySettings(const CComPort& from) {
 }
 
 WORD CComPort::GetFlowKind() const {
-    const DCB& dcb = m_commConfig.dcb;
-    if (dcb.fRtsControl == RTS_CONTROL_HANDSHAKE) {
-        return 2;
-    }
-    if (dcb.fOutX && dcb.fInX) {
-        return 1;
-    }
-    return 0;
+    return FlowKindOf(m_commConfig.dcb);
 }
 
 const char* CComPort::GetParamText() const {
