@@ -246,6 +246,9 @@ bool CComPort::Revive() {
         m_lost = false;
         path = m_devicePath;
     }
+    // Receivers that wait on the released device without a time-out wait on
+    // their wake-ups alone; the port's return is a change they must see.
+    PortChangeWakeups().SignalAll();
     if (PortEventSink* sink = GetPortEventSink()) {
         sink->PortBack(m_wPortNo, path);
     }

@@ -423,10 +423,9 @@ bool PosixSerialDevice::WaitReadable(int ms, int wakeFd) {
         if (::ioctl(m_fd, FIONREAD, &in) == 0 && in > 0) {
             return true;
         }
+        // Told at once, so that the caller notices the loss (Gone) and the
+        // port is looked for again; only later waits sleep on the gone device.
         m_hungUp = true;
-        if (fds[2].revents == 0) {
-            SleepUnlessClosed(left(), wakeFd);
-        }
         return false;
     }
     return (fds[0].revents & POLLIN) != 0;

@@ -5,19 +5,24 @@
 // Only the kernel's termios2 definitions here: <termios.h> would clash.
 #include <asm/termbits.h>
 
+#include "Eventually.h"
 #include "MessageRecorder.h"
 #include "PtyPair.h"
 #include "RecordingPortEvents.h"
 
+#include "base/Wakeup.h"
 #include "port/ComPort.h"
 #include "port/PortMap.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <sys/ioctl.h>
+#include <thread>
 #include <vector>
 
 namespace ruvo {
@@ -133,6 +138,48 @@ TEST_F(PortRevivalTest, WaiterOnTheReleasedDeviceDoesNotReportTheNewOneLost) {
               (std::vector<std::string>{"lost COM7 " + m_link, "back COM7 " + m_link}));
     ASSERT_TRUE(second.WriteMaster("still"));
     EXPECT_EQ(Read(5), "still");
+}
+
+// A receiver that waits for data without a time-out, woken only by its
+// wake-up (as the communication thread waits), reads again once the device
+// has come back: the port's return wakes the waiters of port changes.
+TEST_F(PortRevivalTest, AReceiverWaitingWithoutTimeOutReadsAgainWhenTheDeviceReturns) {
+    Wakeup wake;
+    PortChangeWakeups().Add(&wake);
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::string got;
+    std::thread receiver([&] {
+        char buffer[64];
+        while (!stop) {
+            size_t n = 0;
+            m_port.ReadWaiting(buffer, sizeof buffer, &n);
+            if (n > 0) {
+                std::lock_guard lock(mutex);
+                got.append(buffer, n);
+            } else if (!m_port.WaitForData(-1, wake.Fd())) {
+                wake.Drain();
+            }
+        }
+    });
+    const auto received = [&] {
+        std::lock_guard lock(mutex);
+        return got;
+    };
+    ASSERT_TRUE(m_first->WriteMaster("before"));
+    EXPECT_TRUE(test::Eventually([&] { return received() == "before"; }));
+    Pull();
+    ASSERT_EQ(m_events.WaitFor(1).size(), 1u);
+    test::PtyPair second;
+    ASSERT_TRUE(second.Ok());
+    fs::create_symlink(second.SlavePath(), m_link);
+    ASSERT_EQ(m_events.WaitFor(2).size(), 2u);
+    ASSERT_TRUE(second.WriteMaster("after"));
+    EXPECT_TRUE(test::Eventually([&] { return received() == "beforeafter"; }));
+    stop = true;
+    wake.Signal();
+    receiver.join();
+    PortChangeWakeups().Remove(&wake);
 }
 
 TEST(StableDevicePathTest, ByIdNameLeadingToTheDeviceIsItsIdentity) {
