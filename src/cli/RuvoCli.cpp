@@ -1,0 +1,103 @@
+#include "cli/RuvoCli.h"
+
+#include "cli/CaptureCommand.h"
+#include "cli/CliContext.h"
+#include "cli/DumpCommand.h"
+#include "cli/MonitorCommand.h"
+#include "cli/PortsCommand.h"
+#include "cli/SendCommand.h"
+#include "cli/StopSignals.h"
+#include "cli/TerminalMessages.h"
+#include "cli/TerminalPortEvents.h"
+#include "cli/TestRecvCommand.h"
+#include "cli/TestSendCommand.h"
+#include "cli/TransferRecvCommand.h"
+#include "cli/TransferSendCommand.h"
+
+#include <CLI/CLI.hpp>
+
+#include <clocale>
+#include <iostream>
+#include <map>
+#include <string>
+
+namespace ruvo {
+
+namespace {
+
+constexpr const char* kDescription =
+    "ruvo-cli: Ruvo's serial ports, display forms, file transfer, communication test and "
+    "capture on the command line. A PORT is a COM number of Ruvo.ini's port map (3 or COM3), "
+    "a device path, loop, rfc2217://host:port or tcp://host:port. Exit codes: 0 done, 1 the "
+    "line, a port or a file failed, 2 a usage error.";
+
+// A parse that ended in help or the version: 0; in an error: said, 2.
+int ParseEnd(const CLI::App& app, const CLI::ParseError& e) {
+    const int code = app.exit(e, std::cout, std::cerr);
+    return code == 0 ? CLI_EXIT_OK : CLI_EXIT_USAGE;
+}
+
+} // namespace
+
+CRuvoCli::CRuvoCli() {
+    m_commands.push_back({"", std::make_unique<PortsCommand>()});
+    m_commands.push_back({"", std::make_unique<DumpCommand>()});
+    m_commands.push_back({"", std::make_unique<SendCommand>()});
+    m_commands.push_back({"transfer", std::make_unique<TransferSendCommand>()});
+    m_commands.push_back({"transfer", std::make_unique<TransferRecvCommand>()});
+    m_commands.push_back({"test", std::make_unique<TestSendCommand>()});
+    m_commands.push_back({"test", std::make_unique<TestRecvCommand>()});
+    m_commands.push_back({"", std::make_unique<MonitorCommand>()});
+    m_commands.push_back({"", std::make_unique<CaptureCommand>()});
+}
+
+CRuvoCli::~CRuvoCli() = default;
+
+int CRuvoCli::Run(int argc, char** argv) {
+    // The text forms follow the locale's character set; numbers and times
+    // stay as the C locale writes them.
+    std::setlocale(LC_CTYPE, "");
+    // Before any thread: the signals are blocked in every thread from here.
+    StopSignals signals;
+    TerminalMessages messages;
+    TerminalPortEvents events;
+
+    CLI::App app(kDescription, "ruvo-cli");
+    app.set_version_flag("--version", "ruvo-cli 1.2");
+    app.require_subcommand(1);
+    app.fallthrough();
+    std::string ini;
+    app.add_option("--ini", ini, "The settings file (default: Ruvo.ini of the current directory)")
+        ->type_name("FILE");
+    // The groups in the order of their commands.
+    const std::map<std::string, const char*> groupHelp = {
+        {"transfer", "Move files with the file transfer protocol (send, recv)"},
+        {"test", "Run the communication test with test frames (send, recv)"}};
+    std::map<std::string, CLI::App*> groups = {{"", &app}};
+    for (const Entry& entry : m_commands) {
+        CLI::App*& group = groups[entry.group];
+        if (group == nullptr) {
+            group = app.add_subcommand(entry.group, groupHelp.at(entry.group));
+            group->require_subcommand(1);
+        }
+        entry.command->AddTo(*group);
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return ParseEnd(app, e);
+    }
+
+    CliContext context(signals, messages);
+    if (!context.Load(ini)) {
+        return CLI_EXIT_FAILED;
+    }
+    for (const Entry& entry : m_commands) {
+        if (entry.command->Chosen()) {
+            return entry.command->Run(context);
+        }
+    }
+    return CLI_EXIT_USAGE;
+}
+
+} // namespace ruvo
