@@ -64,7 +64,9 @@ int CRuvoCli::Run(int argc, char** argv) {
 
     CLI::App app(kDescription, "ruvo-cli");
     app.set_version_flag("--version", "ruvo-cli 1.2");
-    app.require_subcommand(1);
+    // At most one command; none is answered below, after the words that
+    // fit no command have been named.
+    app.require_subcommand(0, 1);
     app.fallthrough();
     std::string ini;
     app.add_option("--ini", ini, "The settings file (default: Ruvo.ini of the current directory)")
@@ -78,7 +80,7 @@ int CRuvoCli::Run(int argc, char** argv) {
         CLI::App*& group = groups[entry.group];
         if (group == nullptr) {
             group = app.add_subcommand(entry.group, groupHelp.at(entry.group));
-            group->require_subcommand(1);
+            group->require_subcommand(0, 1);
         }
         entry.command->AddTo(*group);
     }
@@ -88,16 +90,21 @@ int CRuvoCli::Run(int argc, char** argv) {
         return ParseEnd(app, e);
     }
 
+    CliCommand* chosen = nullptr;
+    for (const Entry& entry : m_commands) {
+        if (entry.command->Chosen()) {
+            chosen = entry.command.get();
+        }
+    }
+    if (chosen == nullptr) {
+        std::cerr << "A command is required\nRun with --help for more information.\n";
+        return CLI_EXIT_USAGE;
+    }
     CliContext context(signals, messages);
     if (!context.Load(ini)) {
         return CLI_EXIT_FAILED;
     }
-    for (const Entry& entry : m_commands) {
-        if (entry.command->Chosen()) {
-            return entry.command->Run(context);
-        }
-    }
-    return CLI_EXIT_USAGE;
+    return chosen->Run(context);
 }
 
 } // namespace ruvo
