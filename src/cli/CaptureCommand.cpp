@@ -13,19 +13,15 @@
 
 namespace ruvo {
 
-void CaptureCommand::AddTo(CLI::App& parent) {
-    m_command = parent.add_subcommand("capture", "Capture what a port receives into files");
-    AddPortArgument(*m_command, m_port, "PORT", "The port to capture");
-    m_command->add_option("--folder", m_folder, "The folder the files go into")
+CaptureCommand::CaptureCommand(CLI::App& parent)
+    : CliCommand(parent, "capture", "Capture what a port receives into files") {
+    AddPortArgument(Command(), m_port, "PORT", "The port to capture");
+    Command()
+        .add_option("--folder", m_folder, "The folder the files go into")
         ->required()
         ->type_name("DIR");
-    AddRotateOption(*m_command, m_rotate);
-    AddGapOption(*m_command, m_gapMs);
-    m_line.AddTo(*m_command);
-}
-
-bool CaptureCommand::Chosen() const {
-    return m_command->parsed();
+    AddCaptureOptions(Command(), m_rotate, m_gapMs);
+    m_line.AddTo(Command());
 }
 
 int CaptureCommand::Run(CliContext& context) {

@@ -15,12 +15,10 @@ namespace ruvo {
 
 class CaptureCommand final : public CliCommand {
 public:
-    void AddTo(CLI::App& parent) override;
-    bool Chosen() const override;
+    explicit CaptureCommand(CLI::App& parent);
     int Run(CliContext& context) override;
 
 private:
-    CLI::App* m_command = nullptr;
     std::string m_port;
     std::string m_folder;
     std::uint64_t m_rotate = 0;

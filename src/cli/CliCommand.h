@@ -5,9 +5,7 @@
 // code: CLI_EXIT_OK, CLI_EXIT_FAILED (the line, a port or a file failed) or
 // CLI_EXIT_USAGE (what was asked cannot be done as asked).
 
-namespace CLI {
-class App;
-}
+#include "cli/CliForward.h"
 
 namespace ruvo {
 
@@ -20,12 +18,21 @@ inline constexpr int CLI_EXIT_USAGE = 2;
 class CliCommand {
 public:
     virtual ~CliCommand() = default;
-    // Adds the command with its options under parent (the program, or a
-    // group such as "transfer").
-    virtual void AddTo(CLI::App& parent) = 0;
+    CliCommand(const CliCommand&) = delete;
+    CliCommand& operator=(const CliCommand&) = delete;
+
     // Whether the parsed command line chose this command.
-    virtual bool Chosen() const = 0;
+    bool Chosen() const;
     virtual int Run(CliContext& context) = 0;
+
+protected:
+    // Adds the command under parent (the program, or a group such as
+    // "transfer"); the derived command adds its options to Command().
+    CliCommand(CLI::App& parent, const char* name, const char* description);
+    CLI::App& Command() const { return *m_command; }
+
+private:
+    CLI::App* m_command;
 };
 
 } // namespace ruvo

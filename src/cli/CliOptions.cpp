@@ -38,22 +38,21 @@ CLI::Option* AddSecondsOption(CLI::App& command, double& seconds, const std::str
         ->type_name("SECONDS");
 }
 
-CLI::Option* AddRotateOption(CLI::App& command, std::uint64_t& bytes) {
-    return command
-        .add_option("--rotate", bytes,
+void AddCaptureOptions(CLI::App& command, std::uint64_t& rotateBytes, std::int64_t& gapMs) {
+    const auto atLeastOneKilobyte = CLI::Range(std::uint64_t{1024}, UINT64_MAX).description("");
+    command
+        .add_option("--rotate", rotateBytes,
                     "Start a new file before one would grow beyond SIZE (64M, 1G, 500k; "
                     "default 64M)")
         ->transform(CLI::AsSizeValue(false).description(""))
-        ->check(CLI::Range(std::uint64_t{1024}, UINT64_MAX).description(""))
+        ->check(atLeastOneKilobyte)
         ->type_name("SIZE");
-}
-
-CLI::Option* AddGapOption(CLI::App& command, std::int64_t& ms) {
-    return command
-        .add_option("--gap", ms,
+    const auto upToAnHour = CLI::Range(std::int64_t{1}, std::int64_t{3600000}).description("");
+    command
+        .add_option("--gap", gapMs,
                     "Quiet time in ms that ends a record of the text log (default: 3.5 "
                     "characters at the line's settings, at least 1 ms)")
-        ->check(CLI::Range(std::int64_t{1}, std::int64_t{3600000}).description(""))
+        ->check(upToAnHour)
         ->type_name("MS");
 }
 

@@ -4,13 +4,10 @@
 // duration in seconds, a size in bytes with a unit, and a time in
 // milliseconds.
 
+#include "cli/CliForward.h"
+
 #include <cstdint>
 #include <string>
-
-namespace CLI {
-class App;
-class Option;
-} // namespace CLI
 
 namespace ruvo {
 
@@ -20,9 +17,8 @@ CLI::Option* AddPortArgument(CLI::App& command, std::string& port, const std::st
 CLI::Option* AddFormOption(CLI::App& command, int& form);
 // --for SECONDS.
 CLI::Option* AddSecondsOption(CLI::App& command, double& seconds, const std::string& description);
-// --rotate SIZE ("64M", "1G", "500k"; units of 1024).
-CLI::Option* AddRotateOption(CLI::App& command, std::uint64_t& bytes);
-// --gap MS, the log's gap between records.
-CLI::Option* AddGapOption(CLI::App& command, std::int64_t& ms);
+// --rotate SIZE ("64M", "1G", "500k"; units of 1024) and --gap MS, the text
+// log's quiet time between records.
+void AddCaptureOptions(CLI::App& command, std::uint64_t& rotateBytes, std::int64_t& gapMs);
 
 } // namespace ruvo

@@ -20,21 +20,18 @@
 
 namespace ruvo {
 
-void DumpCommand::AddTo(CLI::App& parent) {
-    m_command = parent.add_subcommand(
-        "dump", "Show what a port receives in a display form of the receive pane");
-    AddPortArgument(*m_command, m_port, "PORT", "The port to read");
-    m_formOption = AddFormOption(*m_command, m_form);
-    m_command->add_flag("--raw", m_raw, "Write the form's CP932 bytes as they are");
-    AddSecondsOption(*m_command, m_seconds, "End after this many seconds");
-    m_command->add_option("--bytes", m_bytes, "End after this many bytes have arrived")
+DumpCommand::DumpCommand(CLI::App& parent)
+    : CliCommand(parent, "dump",
+                 "Show what a port receives in a display form of the receive pane") {
+    AddPortArgument(Command(), m_port, "PORT", "The port to read");
+    m_formOption = AddFormOption(Command(), m_form);
+    Command().add_flag("--raw", m_raw, "Write the form's CP932 bytes as they are");
+    AddSecondsOption(Command(), m_seconds, "End after this many seconds");
+    Command()
+        .add_option("--bytes", m_bytes, "End after this many bytes have arrived")
         ->check(CLI::Range(std::uint64_t{1}, UINT64_MAX).description(""))
         ->type_name("N");
-    m_line.AddTo(*m_command);
-}
-
-bool DumpCommand::Chosen() const {
-    return m_command->parsed();
+    m_line.AddTo(Command());
 }
 
 int DumpCommand::Run(CliContext& context) {

@@ -18,12 +18,10 @@ namespace ruvo {
 
 class DumpCommand final : public CliCommand {
 public:
-    void AddTo(CLI::App& parent) override;
-    bool Chosen() const override;
+    explicit DumpCommand(CLI::App& parent);
     int Run(CliContext& context) override;
 
 private:
-    CLI::App* m_command = nullptr;
     CLI::Option* m_formOption = nullptr;
     std::string m_port;
     int m_form = 0;

@@ -4,12 +4,8 @@
 // given change the stored DCB; the others keep what the file says.
 
 #include "base/WinTypes.h"
+#include "cli/CliForward.h"
 #include "port/CommRecords.h"
-
-namespace CLI {
-class App;
-class Option;
-} // namespace CLI
 
 namespace ruvo {
 

@@ -20,22 +20,18 @@
 
 namespace ruvo {
 
-void MonitorCommand::AddTo(CLI::App& parent) {
-    m_command = parent.add_subcommand(
-        "monitor", "Pass everything between two ports on, showing and capturing it");
-    AddPortArgument(*m_command, m_portA, "PORT_A", "The port of one device (its data is RX)");
-    AddPortArgument(*m_command, m_portB, "PORT_B", "The port of the other device (TX)");
-    m_command->add_option("--pcap", m_pcap, "Capture into this pcap file (tshark, Wireshark)")
+MonitorCommand::MonitorCommand(CLI::App& parent)
+    : CliCommand(parent, "monitor",
+                 "Pass everything between two ports on, showing and capturing it") {
+    AddPortArgument(Command(), m_portA, "PORT_A", "The port of one device (its data is RX)");
+    AddPortArgument(Command(), m_portB, "PORT_B", "The port of the other device (TX)");
+    Command()
+        .add_option("--pcap", m_pcap, "Capture into this pcap file (tshark, Wireshark)")
         ->type_name("FILE");
-    m_command->add_option("--log", m_log, "Capture into this text log")->type_name("FILE");
-    m_command->add_flag("--quiet", m_quiet, "Show nothing on standard output");
-    AddRotateOption(*m_command, m_rotate);
-    AddGapOption(*m_command, m_gapMs);
-    m_line.AddTo(*m_command);
-}
-
-bool MonitorCommand::Chosen() const {
-    return m_command->parsed();
+    Command().add_option("--log", m_log, "Capture into this text log")->type_name("FILE");
+    Command().add_flag("--quiet", m_quiet, "Show nothing on standard output");
+    AddCaptureOptions(Command(), m_rotate, m_gapMs);
+    m_line.AddTo(Command());
 }
 
 int MonitorCommand::Run(CliContext& context) {

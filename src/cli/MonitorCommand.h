@@ -19,12 +19,10 @@ namespace ruvo {
 
 class MonitorCommand final : public CliCommand {
 public:
-    void AddTo(CLI::App& parent) override;
-    bool Chosen() const override;
+    explicit MonitorCommand(CLI::App& parent);
     int Run(CliContext& context) override;
 
 private:
-    CLI::App* m_command = nullptr;
     std::string m_portA;
     std::string m_portB;
     std::string m_pcap;

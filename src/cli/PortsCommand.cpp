@@ -51,14 +51,9 @@ std::string Padded(const std::string& text, std::size_t width) {
 
 } // namespace
 
-void PortsCommand::AddTo(CLI::App& parent) {
-    m_command = parent.add_subcommand(
-        "ports", "List the COM numbers with their devices and whether each opens now");
-}
-
-bool PortsCommand::Chosen() const {
-    return m_command->parsed();
-}
+PortsCommand::PortsCommand(CLI::App& parent)
+    : CliCommand(parent, "ports",
+                 "List the COM numbers with their devices and whether each opens now") {}
 
 int PortsCommand::Run(CliContext& context) {
     const std::map<WORD, std::string> entries = GetPortMap().Entries();

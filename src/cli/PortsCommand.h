@@ -11,12 +11,8 @@ namespace ruvo {
 
 class PortsCommand final : public CliCommand {
 public:
-    void AddTo(CLI::App& parent) override;
-    bool Chosen() const override;
+    explicit PortsCommand(CLI::App& parent);
     int Run(CliContext& context) override;
-
-private:
-    CLI::App* m_command = nullptr;
 };
 
 } // namespace ruvo

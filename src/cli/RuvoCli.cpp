@@ -18,7 +18,6 @@
 
 #include <clocale>
 #include <iostream>
-#include <map>
 #include <string>
 
 namespace ruvo {
@@ -39,19 +38,25 @@ int ParseEnd(const CLI::App& app, const CLI::ParseError& e) {
 
 } // namespace
 
-CRuvoCli::CRuvoCli() {
-    m_commands.push_back({"", std::make_unique<PortsCommand>()});
-    m_commands.push_back({"", std::make_unique<DumpCommand>()});
-    m_commands.push_back({"", std::make_unique<SendCommand>()});
-    m_commands.push_back({"transfer", std::make_unique<TransferSendCommand>()});
-    m_commands.push_back({"transfer", std::make_unique<TransferRecvCommand>()});
-    m_commands.push_back({"test", std::make_unique<TestSendCommand>()});
-    m_commands.push_back({"test", std::make_unique<TestRecvCommand>()});
-    m_commands.push_back({"", std::make_unique<MonitorCommand>()});
-    m_commands.push_back({"", std::make_unique<CaptureCommand>()});
+void CRuvoCli::AddCommands(CLI::App& app) {
+    const auto group = [&app](const char* name, const char* description) {
+        CLI::App* group = app.add_subcommand(name, description);
+        group->require_subcommand(0, 1);
+        return group;
+    };
+    m_commands.push_back(std::make_unique<PortsCommand>(app));
+    m_commands.push_back(std::make_unique<DumpCommand>(app));
+    m_commands.push_back(std::make_unique<SendCommand>(app));
+    CLI::App* transfer =
+        group("transfer", "Move files with the file transfer protocol (send, recv)");
+    m_commands.push_back(std::make_unique<TransferSendCommand>(*transfer));
+    m_commands.push_back(std::make_unique<TransferRecvCommand>(*transfer));
+    CLI::App* test = group("test", "Run the communication test with test frames (send, recv)");
+    m_commands.push_back(std::make_unique<TestSendCommand>(*test));
+    m_commands.push_back(std::make_unique<TestRecvCommand>(*test));
+    m_commands.push_back(std::make_unique<MonitorCommand>(app));
+    m_commands.push_back(std::make_unique<CaptureCommand>(app));
 }
-
-CRuvoCli::~CRuvoCli() = default;
 
 int CRuvoCli::Run(int argc, char** argv) {
     // The text forms follow the locale's character set; numbers and times
@@ -71,19 +76,7 @@ int CRuvoCli::Run(int argc, char** argv) {
     std::string ini;
     app.add_option("--ini", ini, "The settings file (default: Ruvo.ini of the current directory)")
         ->type_name("FILE");
-    // The groups in the order of their commands.
-    const std::map<std::string, const char*> groupHelp = {
-        {"transfer", "Move files with the file transfer protocol (send, recv)"},
-        {"test", "Run the communication test with test frames (send, recv)"}};
-    std::map<std::string, CLI::App*> groups = {{"", &app}};
-    for (const Entry& entry : m_commands) {
-        CLI::App*& group = groups[entry.group];
-        if (group == nullptr) {
-            group = app.add_subcommand(entry.group, groupHelp.at(entry.group));
-            group->require_subcommand(0, 1);
-        }
-        entry.command->AddTo(*group);
-    }
+    AddCommands(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -91,9 +84,9 @@ int CRuvoCli::Run(int argc, char** argv) {
     }
 
     CliCommand* chosen = nullptr;
-    for (const Entry& entry : m_commands) {
-        if (entry.command->Chosen()) {
-            chosen = entry.command.get();
+    for (const auto& command : m_commands) {
+        if (command->Chosen()) {
+            chosen = command.get();
         }
     }
     if (chosen == nullptr) {

@@ -21,20 +21,13 @@ namespace ruvo {
 
 class CRuvoCli {
 public:
-    CRuvoCli();
-    ~CRuvoCli();
-    CRuvoCli(const CRuvoCli&) = delete;
-    CRuvoCli& operator=(const CRuvoCli&) = delete;
-
     int Run(int argc, char** argv);
 
 private:
-    // A command and the group it is under ("transfer", "test"; "" none).
-    struct Entry {
-        const char* group;
-        std::unique_ptr<CliCommand> command;
-    };
-    std::vector<Entry> m_commands;
+    // Every command, under the program or its group.
+    void AddCommands(CLI::App& app);
+
+    std::vector<std::unique_ptr<CliCommand>> m_commands;
 };
 
 } // namespace ruvo

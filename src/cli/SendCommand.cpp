@@ -38,25 +38,20 @@ struct Input {
 
 } // namespace
 
-void SendCommand::AddTo(CLI::App& parent) {
-    m_command =
-        parent.add_subcommand("send", "Send the bytes of a file or of standard input to a port");
-    AddPortArgument(*m_command, m_port, "PORT", "The port to write");
-    m_command->add_option("FILE", m_file, "The file to send; - or none: standard input");
-    m_command->add_flag("--text", m_text,
-                        "The input is text in the terminal's encoding: send it as CP932");
-    m_command->add_flag("--tokens", m_tokens,
-                        "Turn control-code tokens (<STX>, <CR>, <ff>) into their bytes");
-    m_command
-        ->add_option("--line-delay", m_lineDelayMs,
-                     "Wait this long after each line (up to a line feed) has gone out")
+SendCommand::SendCommand(CLI::App& parent)
+    : CliCommand(parent, "send", "Send the bytes of a file or of standard input to a port") {
+    AddPortArgument(Command(), m_port, "PORT", "The port to write");
+    Command().add_option("FILE", m_file, "The file to send; - or none: standard input");
+    Command().add_flag("--text", m_text,
+                       "The input is text in the terminal's encoding: send it as CP932");
+    Command().add_flag("--tokens", m_tokens,
+                       "Turn control-code tokens (<STX>, <CR>, <ff>) into their bytes");
+    Command()
+        .add_option("--line-delay", m_lineDelayMs,
+                    "Wait this long after each line (up to a line feed) has gone out")
         ->check(CLI::Range(1, 3600000).description(""))
         ->type_name("MS");
-    m_line.AddTo(*m_command);
-}
-
-bool SendCommand::Chosen() const {
-    return m_command->parsed();
+    m_line.AddTo(Command());
 }
 
 std::string SendCommand::NextPiece(std::string& carry, bool end) const {

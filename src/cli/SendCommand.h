@@ -19,8 +19,7 @@ namespace ruvo {
 
 class SendCommand final : public CliCommand {
 public:
-    void AddTo(CLI::App& parent) override;
-    bool Chosen() const override;
+    explicit SendCommand(CLI::App& parent);
     int Run(CliContext& context) override;
 
 private:
@@ -29,7 +28,6 @@ private:
     std::string NextPiece(std::string& carry, bool end) const;
     std::string Prepared(const std::string& piece, bool end);
 
-    CLI::App* m_command = nullptr;
     std::string m_port;
     std::string m_file = "-";
     bool m_tokens = false;

@@ -15,18 +15,15 @@
 
 namespace ruvo {
 
-void TestRecvCommand::AddTo(CLI::App& parent) {
-    m_command = parent.add_subcommand("recv", "Judge the test frames that arrive");
-    AddPortArgument(*m_command, m_port, "PORT", "The port the frames arrive at");
-    m_command->add_option("--count", m_count, "End after this many frames; 0: no end")
+TestRecvCommand::TestRecvCommand(CLI::App& parent)
+    : CliCommand(parent, "recv", "Judge the test frames that arrive") {
+    AddPortArgument(Command(), m_port, "PORT", "The port the frames arrive at");
+    Command()
+        .add_option("--count", m_count, "End after this many frames; 0: no end")
         ->check(CLI::NonNegativeNumber.description(""))
         ->type_name("N");
-    AddSecondsOption(*m_command, m_seconds, "End after this many seconds");
-    m_line.AddTo(*m_command);
-}
-
-bool TestRecvCommand::Chosen() const {
-    return m_command->parsed();
+    AddSecondsOption(Command(), m_seconds, "End after this many seconds");
+    m_line.AddTo(Command());
 }
 
 int TestRecvCommand::Run(CliContext& context) {
@@ -54,8 +51,7 @@ int TestRecvCommand::Run(CliContext& context) {
     channel.SetRun(0);
     channel.WaitCommThread();
     SetDisplaySink(DisplayPane::Receive, nullptr);
-    const long total = verdicts.Total();
-    const long bad = verdicts.Bad();
+    const auto [total, bad] = verdicts.Verdicts();
     if (total == 0) {
         TerminalMessages::Say("no test frame came");
         return CLI_EXIT_FAILED;

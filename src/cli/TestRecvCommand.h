@@ -15,12 +15,10 @@ namespace ruvo {
 
 class TestRecvCommand final : public CliCommand {
 public:
-    void AddTo(CLI::App& parent) override;
-    bool Chosen() const override;
+    explicit TestRecvCommand(CLI::App& parent);
     int Run(CliContext& context) override;
 
 private:
-    CLI::App* m_command = nullptr;
     std::string m_port;
     long m_count = 0;
     double m_seconds = 0;

@@ -15,32 +15,31 @@
 
 namespace ruvo {
 
-void TestSendCommand::AddTo(CLI::App& parent) {
-    m_command = parent.add_subcommand("send", "Send numbered test frames");
-    AddPortArgument(*m_command, m_port, "PORT", "The port to send the frames on");
-    m_command->add_option("--count", m_count, "Frames to send; 0: until interrupted")
+TestSendCommand::TestSendCommand(CLI::App& parent)
+    : CliCommand(parent, "send", "Send numbered test frames") {
+    AddPortArgument(Command(), m_port, "PORT", "The port to send the frames on");
+    Command()
+        .add_option("--count", m_count, "Frames to send; 0: until interrupted")
         ->capture_default_str()
         ->type_name("N");
-    m_command->add_option("--size", m_size, "Data bytes of a frame")
+    Command()
+        .add_option("--size", m_size, "Data bytes of a frame")
         ->check(CLI::Range(COMMTEST_MIN_DATA_SIZE, COMMTEST_MAX_DATA_SIZE))
         ->capture_default_str()
         ->type_name("BYTES");
-    m_command->add_option("--interval", m_interval, "Milliseconds from one frame to the next")
+    Command()
+        .add_option("--interval", m_interval, "Milliseconds from one frame to the next")
         ->check(CLI::Range(COMMTEST_MIN_INTERVAL, COMMTEST_MAX_INTERVAL))
         ->capture_default_str()
         ->type_name("MS");
     m_byteOption =
-        m_command
-            ->add_option("--byte", m_byte,
-                         "The data byte of every frame, 0 to 255 or 0x00 to 0xff; default: "
-                         "the digit of the frame's number")
+        Command()
+            .add_option("--byte", m_byte,
+                        "The data byte of every frame, 0 to 255 or 0x00 to 0xff; default: "
+                        "the digit of the frame's number")
             ->check(CLI::Range(0u, 255u))
             ->type_name("BYTE");
-    m_line.AddTo(*m_command);
-}
-
-bool TestSendCommand::Chosen() const {
-    return m_command->parsed();
+    m_line.AddTo(Command());
 }
 
 int TestSendCommand::Run(CliContext& context) {

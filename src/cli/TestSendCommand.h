@@ -15,12 +15,10 @@ namespace ruvo {
 
 class TestSendCommand final : public CliCommand {
 public:
-    void AddTo(CLI::App& parent) override;
-    bool Chosen() const override;
+    explicit TestSendCommand(CLI::App& parent);
     int Run(CliContext& context) override;
 
 private:
-    CLI::App* m_command = nullptr;
     CLI::Option* m_byteOption = nullptr;
     std::string m_port;
     unsigned long m_count = 0;

@@ -58,24 +58,9 @@ void TransferProgress::PostStop() {
     m_ended.Signal();
 }
 
-bool TransferProgress::Begun() const {
+std::string TransferProgress::Underway() const {
     std::lock_guard lock(m_mutex);
-    return m_begun;
-}
-
-std::string TransferProgress::Name() const {
-    std::lock_guard lock(m_mutex);
-    return m_name;
-}
-
-DWORD TransferProgress::Done() const {
-    std::lock_guard lock(m_mutex);
-    return m_done;
-}
-
-DWORD TransferProgress::Length() const {
-    std::lock_guard lock(m_mutex);
-    return m_length;
+    return m_begun ? m_name : std::string();
 }
 
 std::string TransferProgress::LineLocked() const {

@@ -32,11 +32,8 @@ public:
 
     int Ended() const { return m_ended.Fd(); }
     void ClearEnded() const { m_ended.Drain(); }
-    // Whether a file had begun since the last Finish.
-    bool Begun() const;
-    std::string Name() const;
-    DWORD Done() const;
-    DWORD Length() const;
+    // The file begun since the last Finish ("" when none).
+    std::string Underway() const;
     // Ends the progress line; after a whole file, says the summary.
     void Finish(bool whole);
 

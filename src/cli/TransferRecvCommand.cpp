@@ -34,19 +34,16 @@ std::string FolderProblem(const std::string& folder) {
 
 } // namespace
 
-void TransferRecvCommand::AddTo(CLI::App& parent) {
-    m_command = parent.add_subcommand("recv", "Receive files with the file transfer protocol");
-    AddPortArgument(*m_command, m_port, "PORT", "The port to receive on");
-    m_command->add_option("FOLDER", m_folder, "The folder the files go into")->required();
-    m_command->add_option("--count", m_count, "End after this many files; 0: until interrupted")
+TransferRecvCommand::TransferRecvCommand(CLI::App& parent)
+    : CliCommand(parent, "recv", "Receive files with the file transfer protocol") {
+    AddPortArgument(Command(), m_port, "PORT", "The port to receive on");
+    Command().add_option("FOLDER", m_folder, "The folder the files go into")->required();
+    Command()
+        .add_option("--count", m_count, "End after this many files; 0: until interrupted")
         ->check(CLI::NonNegativeNumber.description(""))
         ->type_name("N")
         ->capture_default_str();
-    m_line.AddTo(*m_command);
-}
-
-bool TransferRecvCommand::Chosen() const {
-    return m_command->parsed();
+    m_line.AddTo(Command());
 }
 
 int TransferRecvCommand::Run(CliContext& context) {
@@ -62,8 +59,7 @@ int TransferRecvCommand::Run(CliContext& context) {
     long received = 0;
     for (;;) {
         const TransferRun::End end = run.Receive(m_folder, received == 0);
-        const bool underWay = run.Progress().Begun();
-        const std::string name = run.Progress().Name();
+        const std::string underway = run.Progress().Underway();
         run.Progress().Finish(end == TransferRun::End::Done);
         if (end == TransferRun::End::Done) {
             if (++received == m_count) {
@@ -74,8 +70,8 @@ int TransferRecvCommand::Run(CliContext& context) {
         if (end == TransferRun::End::Failed) {
             return CLI_EXIT_FAILED;
         }
-        if (underWay) {
-            TerminalMessages::Say("interrupted: " + name + " was not received");
+        if (!underway.empty()) {
+            TerminalMessages::Say("interrupted: " + underway + " was not received");
             return CLI_EXIT_FAILED;
         }
         if (m_count > 0) {

@@ -16,12 +16,10 @@ namespace ruvo {
 
 class TransferRecvCommand final : public CliCommand {
 public:
-    void AddTo(CLI::App& parent) override;
-    bool Chosen() const override;
+    explicit TransferRecvCommand(CLI::App& parent);
     int Run(CliContext& context) override;
 
 private:
-    CLI::App* m_command = nullptr;
     std::string m_port;
     std::string m_folder;
     long m_count = 1;

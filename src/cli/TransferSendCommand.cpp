@@ -9,15 +9,11 @@
 
 namespace ruvo {
 
-void TransferSendCommand::AddTo(CLI::App& parent) {
-    m_command = parent.add_subcommand("send", "Send files with the file transfer protocol");
-    AddPortArgument(*m_command, m_port, "PORT", "The port to send on");
-    m_command->add_option("FILE", m_files, "The files to send, in this order")->required();
-    m_line.AddTo(*m_command);
-}
-
-bool TransferSendCommand::Chosen() const {
-    return m_command->parsed();
+TransferSendCommand::TransferSendCommand(CLI::App& parent)
+    : CliCommand(parent, "send", "Send files with the file transfer protocol") {
+    AddPortArgument(Command(), m_port, "PORT", "The port to send on");
+    Command().add_option("FILE", m_files, "The files to send, in this order")->required();
+    m_line.AddTo(Command());
 }
 
 int TransferSendCommand::Run(CliContext& context) {

@@ -15,12 +15,10 @@ namespace ruvo {
 
 class TransferSendCommand final : public CliCommand {
 public:
-    void AddTo(CLI::App& parent) override;
-    bool Chosen() const override;
+    explicit TransferSendCommand(CLI::App& parent);
     int Run(CliContext& context) override;
 
 private:
-    CLI::App* m_command = nullptr;
     std::string m_port;
     std::vector<std::string> m_files;
     LineOptions m_line;

@@ -12,32 +12,21 @@ VerdictSink::VerdictSink(const CCommChannel& channel, long wanted)
 
 void VerdictSink::ReplaceText(std::string_view text) {
     std::lock_guard lock(m_mutex);
-    if (m_wanted > 0 && m_total >= m_wanted) {
+    if (m_wanted > 0 && m_judged.total >= m_wanted) {
         return;
     }
     std::string line(text.substr(0, text.find("\r\n")));
     line += '\n';
     m_output.Write(line);
-    m_total = m_channel.GetTestTotal();
-    m_bad = m_channel.GetTestNG();
-    if (m_total == m_wanted) {
+    m_judged = {m_channel.GetTestTotal(), m_channel.GetTestNG()};
+    if (m_judged.total == m_wanted) {
         m_done.Signal();
     }
 }
 
-long VerdictSink::Total() const {
+VerdictSink::Judged VerdictSink::Verdicts() const {
     std::lock_guard lock(m_mutex);
-    return m_total;
-}
-
-long VerdictSink::Bad() const {
-    std::lock_guard lock(m_mutex);
-    return m_bad;
-}
-
-int VerdictSink::Error() const {
-    std::lock_guard lock(m_mutex);
-    return m_output.Error();
+    return m_judged;
 }
 
 } // namespace ruvo

@@ -32,18 +32,18 @@ public:
 
     int Done() const { return m_done.Fd(); }
     // The frames shown, and the bad ones among them.
-    long Total() const;
-    long Bad() const;
-    // The errno of a write to standard output that failed (0: none).
-    int Error() const;
+    struct Judged {
+        long total = 0;
+        long bad = 0;
+    };
+    Judged Verdicts() const;
 
 private:
     const CCommChannel& m_channel;
     const long m_wanted;
     mutable std::mutex m_mutex;
     TerminalOutput m_output;
-    long m_total = 0;
-    long m_bad = 0;
+    Judged m_judged;
     Wakeup m_done;
 };
 

@@ -78,23 +78,26 @@ class DesktopTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<MessageRecorder> m_messages;
-    std::unique_ptr<ModalRecorder> m_modal;
-    std::unique_ptr<QtThreadWaiter> m_waiter;
-    std::unique_ptr<tools::CLineSimulator> m_line;
-    std::unique_ptr<ScratchDir> m_files;
+    // The desktop's side: its message boxes and file choosers answered by
+    // recorders, its waits serving the event loop, its files in a scratch
+    // folder, its receive pane; the line simulator's side A is its port.
+    MessageRecorder m_messages;
+    ModalRecorder m_modal;
+    QtThreadWaiter m_waiter;
+    ScratchDir m_files;
     VerdictLines m_pane;
+    tools::CLineSimulator m_line{tools::LineConfig{}};
 
     bool Idle(const CFileTransferDlg& dlg) const {
         return dlg.StartButton()->isEnabled() && !dlg.StopButton()->isEnabled();
     }
     std::string Source(const QString& name, std::size_t size) {
-        const std::string path = *m_files / name.toStdString();
+        const std::string path = m_files / name.toStdString();
         const bool written = WriteFile(path, PatternBytes(size, static_cast<unsigned>(size)));
         return written && SetTimes(path, 1600000000, 1600000100) ? path : std::string();
     }
     std::string NewFolder(const std::string& name) {
-        const std::string folder = *m_files / name;
+        const std::string folder = m_files / name;
         ::mkdir(folder.c_str(), 0755);
         return folder;
     }
@@ -117,31 +120,21 @@ private:
 
 private slots:
     void initTestCase() {
-        m_messages = std::make_unique<MessageRecorder>();
-        m_modal = std::make_unique<ModalRecorder>();
-        m_waiter = std::make_unique<QtThreadWaiter>();
-        m_files = std::make_unique<ScratchDir>();
-        m_line = std::make_unique<tools::CLineSimulator>(tools::LineConfig{});
-        QVERIFY(m_line->Open());
-        m_line->Start();
+        QVERIFY(m_line.Open());
+        m_line.Start();
         GetPortMap().SetFoundDevices({});
-        QVERIFY(GetPortMap().SetEntry(kDesktopPort, m_line->PathA()));
+        QVERIFY(GetPortMap().SetEntry(kDesktopPort, m_line.PathA()));
         SetMainComNo(kDesktopPort);
         QVERIFY(GetComPort(kDesktopPort).Open(kDesktopPort));
         SetDisplaySink(DisplayPane::Receive, &m_pane);
         GetMainChannel().StartCommThread();
     }
-    void cleanup() { m_messages->Clear(); }
+    void cleanup() { m_messages.Clear(); }
     void cleanupTestCase() {
         GetMainChannel().SetRun(0);
         GetMainChannel().WaitCommThread();
         SetDisplaySink(DisplayPane::Receive, nullptr);
         GetComPort(kDesktopPort).Close();
-        m_line.reset();
-        m_files.reset();
-        m_waiter.reset();
-        m_modal.reset();
-        m_messages.reset();
     }
 
     void fileFromTheCommandLineIntoTheDialog_data() { Sizes(); }
@@ -153,15 +146,15 @@ private slots:
         const std::string folder = NewFolder("into-dialog-" + std::to_string(size));
         CFileTransferDlg dlg;
         dlg.show();
-        m_modal->SetNextFileName(QString::fromStdString(folder));
+        m_modal.SetNextFileName(QString::fromStdString(folder));
         QTest::mouseClick(dlg.FolderBrowse(), Qt::LeftButton);
         QTest::mouseClick(dlg.StartButton(), Qt::LeftButton);
         QVERIFY(!Idle(dlg));
-        CliProcess sender({"transfer", "send", m_line->PathB(), source});
+        CliProcess sender({"transfer", "send", m_line.PathB(), source});
         QTRY_VERIFY_WITH_TIMEOUT(Idle(dlg), kDeadlineMs);
         QCOMPARE(sender.Wait(), 0);
         ExpectArrived(folder + "/" + name.toStdString(), size);
-        QCOMPARE(m_messages->TextsUtf8(), std::vector<std::string>{U8(transfer_text::kRecvDone)});
+        QCOMPARE(m_messages.TextsUtf8(), std::vector<std::string>{U8(transfer_text::kRecvDone)});
         dlg.reject();
     }
 
@@ -175,21 +168,21 @@ private slots:
         CFileTransferDlg dlg;
         dlg.show();
         QTRY_VERIFY_WITH_TIMEOUT(!GetMainChannel().m_pCommThread.IsRunning(), kDeadlineMs);
-        CliProcess receiver({"transfer", "recv", m_line->PathB(), folder});
+        CliProcess receiver({"transfer", "recv", m_line.PathB(), folder});
         QVERIFY(receiver.WaitForError(": waiting for files"));
         QTest::mouseClick(dlg.SendRadio(), Qt::LeftButton);
-        m_modal->SetNextFileName(QString::fromStdString(source));
+        m_modal.SetNextFileName(QString::fromStdString(source));
         QTest::mouseClick(dlg.FileBrowse(), Qt::LeftButton);
         QTest::mouseClick(dlg.StartButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(Idle(dlg), kDeadlineMs);
         QCOMPARE(receiver.Wait(), 0);
         ExpectArrived(folder + "/" + name.toStdString(), size);
-        QCOMPARE(m_messages->TextsUtf8(), std::vector<std::string>{U8(transfer_text::kSendDone)});
+        QCOMPARE(m_messages.TextsUtf8(), std::vector<std::string>{U8(transfer_text::kSendDone)});
         dlg.reject();
     }
 
     void framesOfTheDialogAreJudgedByTheCommandLine() {
-        CliProcess receiver({"test", "recv", m_line->PathB(), "--count", "12"});
+        CliProcess receiver({"test", "recv", m_line.PathB(), "--count", "12"});
         QVERIFY(receiver.WaitForError(": waiting for test frames"));
         auto sender = std::make_shared<SendQueue>();
         CCommTestDlg dlg(sender);
@@ -210,7 +203,7 @@ private slots:
         dlg.show();
         const std::string before = m_pane.Lines();
         const CliResult cli = RunCli(
-            {"test", "send", m_line->PathB(), "--count", "12", "--size", "64", "--interval", "50"});
+            {"test", "send", m_line.PathB(), "--count", "12", "--size", "64", "--interval", "50"});
         QCOMPARE(cli.code, 0);
         QTRY_COMPARE_WITH_TIMEOUT(m_pane.Lines().substr(before.size()), Verdicts(12, 64),
                                   kDeadlineMs);
