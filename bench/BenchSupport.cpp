@@ -4,10 +4,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -18,6 +21,23 @@ double CpuSeconds() {
     ::getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double ThreadCpuSeconds(const std::string& name) {
+    double seconds = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string taskName;
+        std::getline(comm, taskName);
+        if (taskName != name) {
+            continue;
+        }
+        std::ifstream schedstat(task.path() / "schedstat");
+        unsigned long long ns = 0;
+        schedstat >> ns;
+        seconds += static_cast<double>(ns) / 1e9;
+    }
+    return seconds;
 }
 
 long ResidentBytes(pid_t pid) {
@@ -57,6 +77,18 @@ void WaitFor(int fd, short events) {
 
 } // namespace
 
+std::string MakeScratchFolder(const char* envVar, const std::string& stem) {
+    const char* base = std::getenv(envVar);
+    std::string pattern =
+        ((base != nullptr && *base != '\0') ? std::filesystem::path(base)
+                                            : std::filesystem::temp_directory_path()) /
+        (stem + "-XXXXXX");
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        Fail("mkdtemp");
+    }
+    return pattern;
+}
+
 Pty::Pty() {
     int slave = -1;
     char name[256] = {};
@@ -73,6 +105,15 @@ Pty::Pty() {
 
 Pty::~Pty() {
     ::close(master);
+}
+
+void WriteMonitorSettings(const std::string& mainPath, const std::string& subPath) {
+    std::ofstream ini("Ruvo.ini");
+    ini << "[Port Map]\nCOM3=" << mainPath << "\nCOM4=" << subPath
+        << "\n[Com Settings]\nMainPort=3\nSubPort=4\n";
+    if (!ini) {
+        Fail("Ruvo.ini");
+    }
 }
 
 void WriteAll(int fd, const char* p, std::size_t n) {
@@ -101,6 +142,31 @@ void Drain(int fd, std::size_t n) {
             Fail("read");
         }
     }
+}
+
+void Feed(int fd, std::size_t total) {
+    static const std::vector<char> block = [] {
+        std::vector<char> bytes(8192);
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<char>((i * 131 + 7) & 0xFF);
+        }
+        return bytes;
+    }();
+    for (std::size_t sent = 0; sent < total;) {
+        const std::size_t n = std::min(block.size(), total - sent);
+        WriteAll(fd, block.data(), n);
+        sent += n;
+    }
+}
+
+void FeedBothWays(const Pty& a, const Pty& b, std::size_t total) {
+    std::thread feedA([&] { Feed(a.master, total); });
+    std::thread feedB([&] { Feed(b.master, total); });
+    std::thread drainA([&] { Drain(a.master, total); });
+    Drain(b.master, total);
+    drainA.join();
+    feedA.join();
+    feedB.join();
 }
 
 bool CountingSink::WaitFor(std::size_t total, std::chrono::seconds bound) {

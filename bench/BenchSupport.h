@@ -16,6 +16,13 @@ namespace ruvo::bench {
 
 // User plus system time of this process so far, in seconds.
 double CpuSeconds();
+// Processor time of this process's threads named name so far, in seconds
+// (the scheduler's count, to the nanosecond).
+double ThreadCpuSeconds(const std::string& name);
+// A fresh folder <base>/<stem>-XXXXXX, base being the folder the environment
+// variable envVar names (default: the system's temporary folder). Exits the
+// benchmark when none can be made.
+std::string MakeScratchFolder(const char* envVar, const std::string& stem);
 // Resident memory of a process (0: this one), in bytes; 0 when unknown.
 long ResidentBytes(pid_t pid = 0);
 // n printable bytes in a repeating order.
@@ -32,10 +39,19 @@ struct Pty {
     std::string slavePath;
 };
 
+// Writes ./Ruvo.ini for the program: COM3 the main port on mainPath, COM4 the
+// sub port on subPath.
+void WriteMonitorSettings(const std::string& mainPath, const std::string& subPath);
+
 // Writes all n bytes to fd, waiting for room (blocking or not); exits on error.
 void WriteAll(int fd, const char* p, std::size_t n);
 // Reads and throws away n bytes from fd; exits on error or end of file.
 void Drain(int fd, std::size_t n);
+// Writes total bytes of every value, in a repeating order, to fd.
+void Feed(int fd, std::size_t total);
+// Both directions at once between two far ends: feeds total bytes into each
+// master and returns once each master has received total bytes.
+void FeedBothWays(const Pty& a, const Pty& b, std::size_t total);
 
 // Counts the bytes it is handed (from any thread) and throws them away.
 class CountingSink : public DisplaySink {

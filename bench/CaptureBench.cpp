@@ -69,18 +69,6 @@ int EnvInt(const char* name, int fallback) {
     return text != nullptr && *text != '\0' ? std::atoi(text) : fallback;
 }
 
-std::string MakeScratch() {
-    const char* base = std::getenv("RUVO_BENCH_CAPTURE_DIR");
-    std::string pattern =
-        (base != nullptr && *base != '\0' ? std::filesystem::path(base)
-                                          : std::filesystem::temp_directory_path()) /
-        "ruvo-capture-bench-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        Fail("cannot make a scratch folder: " + pattern);
-    }
-    return pattern;
-}
-
 // A capture of both files into a folder of its own under scratch.
 class BenchCapture {
 public:
@@ -105,25 +93,6 @@ private:
     std::string m_folder;
     Capture m_capture;
 };
-
-// Processor time of this process's threads named name so far, in seconds
-// (the scheduler's count, to the nanosecond).
-double ThreadCpuSeconds(const std::string& name) {
-    double seconds = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string taskName;
-        std::getline(comm, taskName);
-        if (taskName != name) {
-            continue;
-        }
-        std::ifstream schedstat(task.path() / "schedstat");
-        unsigned long long ns = 0;
-        schedstat >> ns;
-        seconds += static_cast<double>(ns) / 1e9;
-    }
-    return seconds;
-}
 
 // The RX bytes and the lost bytes that the pcap files of folder hold.
 void ReadBack(const std::string& folder, std::uint64_t& rx, std::uint64_t& lost) {
@@ -259,7 +228,8 @@ double WriterRate(const std::string& scratch, bool log, std::size_t total) {
 
 int main() {
     const int seconds = std::max(1, EnvInt("RUVO_BENCH_CAPTURE_SECONDS", 30));
-    const std::string scratch = MakeScratch();
+    const std::string scratch =
+        bench::MakeScratchFolder("RUVO_BENCH_CAPTURE_DIR", "ruvo-capture-bench");
     Pty pty;
     GetPortMap().SetEntry(1, pty.slavePath);
     SetMainComNo(1);
@@ -320,9 +290,9 @@ int main() {
     for (int round = 0; round < kCpuRounds; ++round) {
         cpuWithout += ReceivePaced(pty, sink, 12000, spell);
         BenchCapture capture(scratch, "cpu");
-        const double writerBefore = ThreadCpuSeconds("ruvo-capture");
+        const double writerBefore = bench::ThreadCpuSeconds("ruvo-capture");
         cpuWith += ReceivePaced(pty, sink, 12000, spell);
-        cpuWriter += ThreadCpuSeconds("ruvo-capture") - writerBefore;
+        cpuWriter += bench::ThreadCpuSeconds("ruvo-capture") - writerBefore;
     }
     const int cpuSeconds = kCpuRounds * spell;
 

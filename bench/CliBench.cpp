@@ -56,15 +56,9 @@ void Print(const char* name, double value, const char* unit) {
     std::fflush(stdout);
 }
 
-// A scratch folder, removed at the end.
+// A scratch folder (bench::MakeScratchFolder), removed at the end.
 struct Scratch {
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "ruvo-bench-cli-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            Fail("mkdtemp");
-        }
-        path = pattern;
-    }
+    Scratch() : path(bench::MakeScratchFolder("RUVO_BENCH_CLI_DIR", "ruvo-bench-cli")) {}
     ~Scratch() {
         std::error_code ec;
         fs::remove_all(path, ec);

@@ -25,6 +25,7 @@
 
 #include "BenchSupport.h"
 #include "PtyRelay.h"
+#include "ServeUntil.h"
 #include "StallMeter.h"
 
 #include "app/RuvoApp.h"
@@ -147,19 +148,6 @@ double RunServing(const std::function<void()>& work) {
     return stalls.MaxGapMs();
 }
 
-// Serves the event loop until ready() holds.
-void ServeUntil(const std::function<bool()>& ready) {
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (ready()) {
-            loop.quit();
-        }
-    });
-    check.start(1);
-    loop.exec();
-}
-
 void Print(const char* name, double value, const char* unit) {
     std::printf("%s: %.*f %s\n", name, value < 10 ? 2 : 1, value, unit);
     std::fflush(stdout);
@@ -190,11 +178,7 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
-    {
-        std::ofstream ini("Ruvo.ini");
-        ini << "[Port Map]\nCOM3=" << a.slavePath << "\nCOM4=" << b.slavePath
-            << "\n[Com Settings]\nMainPort=3\nSubPort=4\n";
-    }
+    bench::WriteMonitorSettings(a.slavePath, b.slavePath);
     CRuvoApp ruvo;
     if (!ruvo.InitInstance({QStringLiteral("ruvo")})) {
         std::fprintf(stderr, "start-up failed\n");
@@ -225,7 +209,7 @@ int main(int argc, char** argv) {
         }
         displaySeconds = Seconds(start);
     });
-    ServeUntil([&] { return !txSink->HasPending() && !rxSink->HasPending(); });
+    bench::ServeUntil([&] { return !txSink->HasPending() && !rxSink->HasPending(); }, 1);
 
     // Latency with the display on, beside the bare relay on two other pairs.
     std::vector<double> monitorUs;

@@ -51,27 +51,9 @@ void PtyRelay::Copy(int from, int to) {
     }
 }
 
-void Feed(int fd, std::size_t total) {
-    std::vector<char> block(8192);
-    for (std::size_t i = 0; i < block.size(); ++i) {
-        block[i] = static_cast<char>((i * 131 + 7) & 0xFF);
-    }
-    for (std::size_t sent = 0; sent < total;) {
-        const std::size_t n = std::min(block.size(), total - sent);
-        WriteAll(fd, block.data(), n);
-        sent += n;
-    }
-}
-
 double BothWaysSeconds(const Pty& a, const Pty& b, std::size_t total) {
     const auto start = std::chrono::steady_clock::now();
-    std::thread feedA([&] { Feed(a.master, total); });
-    std::thread feedB([&] { Feed(b.master, total); });
-    std::thread drainA([&] { Drain(a.master, total); });
-    Drain(b.master, total);
-    drainA.join();
-    feedA.join();
-    feedB.join();
+    FeedBothWays(a, b, total);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 

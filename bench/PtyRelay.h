@@ -29,10 +29,7 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-// Writes total bytes of a pattern into fd.
-void Feed(int fd, std::size_t total);
-// Feeds total bytes into each master at once and waits until each master
-// has received total bytes: the seconds it took.
+// FeedBothWays (BenchSupport.h): the seconds it took.
 double BothWaysSeconds(const Pty& a, const Pty& b, std::size_t total);
 
 } // namespace ruvo::bench

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config clang-format dpkg-dev file
+    clang libclang-rt-14-dev
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
     libpulse-dev libtelnet-dev libudev-dev libx11-dev
     libgtest-dev

@@ -23,8 +23,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A port the kernel has just handed out, so almost surely free.
-int FreePort() {
+bool Accepts(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+int FreeTcpPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -39,21 +51,8 @@ int FreePort() {
     return port;
 }
 
-bool Accepts(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    ::close(fd);
-    return ok;
-}
-
-} // namespace
-
 Ser2Net::Ser2Net(const std::string& devicePath, Mode mode)
-    : m_device(devicePath), m_mode(mode), m_port(FreePort()) {
+    : m_device(devicePath), m_mode(mode), m_port(FreeTcpPort()) {
     char pattern[] = "/tmp/ruvo-ser2net-XXXXXX";
     if (::mkdtemp(pattern) != nullptr) {
         m_dir = pattern;

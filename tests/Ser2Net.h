@@ -10,6 +10,10 @@
 
 namespace ruvo::test {
 
+// A TCP port of 127.0.0.1 the kernel has just handed out and taken back, so
+// almost surely free: nothing listens on it.
+int FreeTcpPort();
+
 class Ser2Net {
 public:
     enum class Mode { Raw, Rfc2217 };

@@ -5,6 +5,7 @@
 #include "app/VersionInfoDlg.h"
 #include "base/Cp932.h"
 #include "base/MessageBoxService.h"
+#include "frame/CaptureControl.h"
 #include "frame/MainFrame.h"
 #include "frame/PortEventsStatus.h"
 #include "frame/PortSelection.h"
@@ -17,6 +18,7 @@
 #include "resources/Utf8Text.h"
 #include "send/CtrlCode.h"
 #include "send/TxComView.h"
+#include "settings/CaptureSection.h"
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
 #include "ui/CmdUI.h"
@@ -232,7 +234,9 @@ void CRuvoApp::LoadEarlySettings() {
 }
 
 void CRuvoApp::LoadSettings() {
-    const LateSettings late = ReadLateSettings(LoadSettingsFile(m_settingsPath));
+    const IniFile file = LoadSettingsFile(m_settingsPath);
+    const LateSettings late = ReadLateSettings(file);
+    m_frame->Capturing().SetChoices(CaptureSection::ReadFrom(file));
     for (WORD n : {late.mainPort, late.subPort}) {
         ApplyLineSettings(late.line, GetComPort(n).GetDcb());
     }
@@ -282,6 +286,13 @@ void CRuvoApp::SaveSettings() {
             found[n] = identity;
         }
         WriteFoundPorts(file, found);
+        if (const WORD picked = m_portSelection ? m_portSelection->GetPickedSubPortNo() : 0) {
+            WriteLastSubPort(file, picked);
+        }
+        // A program that never made a capture leaves the file as it was.
+        if (m_frame && (m_frame->Capturing().AreChoicesUsed() || CaptureSection::IsIn(file))) {
+            m_frame->Capturing().Choices().WriteTo(file);
+        }
     });
     // A read-only file is the owner's way of keeping the settings as they are;
     // any other failure loses the changes, and the operator must know.

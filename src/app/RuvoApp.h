@@ -19,7 +19,8 @@
 //
 // The main window's close handler stops the threads and calls SaveSettings,
 // which writes the fourteen keys and the recent-file list into the settings
-// file, keeping everything else in it.
+// file, keeping everything else in it, and the capture dialog's section once
+// the file has it or the dialog was confirmed (settings/CaptureSection.h).
 //
 // Settings that are not acceptable never reach the port table: see
 // app/Settings.h for what each bad value gives. UI thread only.

@@ -5,7 +5,7 @@
 namespace ruvo {
 
 CaptureFailure MakeCaptureFailure(const std::string& file, int err) {
-    return CaptureFailure{file, std::strerror(err)};
+    return CaptureFailure{file, std::strerror(err), err};
 }
 
 } // namespace ruvo

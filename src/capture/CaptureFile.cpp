@@ -97,7 +97,7 @@ bool CaptureFile::Flush(CaptureFailure& failure) {
         return Fail(errno, failure);
     }
     if (status.st_nlink == 0) {
-        failure = CaptureFailure{m_path, "the file or its folder was removed"};
+        failure = CaptureFailure{m_path, "the file or its folder was removed", ENOENT};
         return false;
     }
     return true;

@@ -81,9 +81,10 @@ WORD CliContext::OpenPort(const std::string& text, const LineOptions& line) {
     const std::string name = "COM" + std::to_string(n);
     if (!opened) {
         std::string reason = error.IsError() ? error.message : device + ": cannot be opened";
-        if (error.err == EACCES) {
-            const std::string hint = PermissionHint(device);
-            reason += hint.empty() ? std::string() : "; " + hint;
+        if (const std::string group = error.err == EACCES ? PermissionGroup(device) : "";
+            !group.empty()) {
+            reason +=
+                "; join the group \"" + group + "\" that owns " + device + " (then log in again)";
         }
         TerminalMessages::Say(name + ": " + reason);
         return 0;

@@ -143,7 +143,6 @@ void CCommTestDlg::BeginTest() {
     channel.ResetTestCount();
     m_start->setEnabled(true);
     m_stop->setEnabled(false);
-    PlaceBesideFrame(this, kPlaceDx, kPlaceDy);
 }
 
 void CCommTestDlg::EndTest() {
@@ -155,10 +154,14 @@ void CCommTestDlg::EndTest() {
     GetMainChannel().SetRxMode(RX_NORMAL);
 }
 
-void CCommTestDlg::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!m_bOpen)
-        BeginTest();
+void CCommTestDlg::setVisible(bool visible) {
+    if (visible && !isVisible()) {
+        // The texts first: they decide the size the dialog is placed with.
+        if (!m_bOpen)
+            BeginTest();
+        PlaceBesideFrame(this, kPlaceDx, kPlaceDy);
+    }
+    QDialog::setVisible(visible);
 }
 
 void CCommTestDlg::hideEvent(QHideEvent* event) {

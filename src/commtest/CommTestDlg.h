@@ -80,13 +80,17 @@ public:
     QPushButton* StartButton() const { return m_start; }
     QPushButton* StopButton() const { return m_stop; }
 
+    // Showing opens the test and places the dialog beside the main window
+    // first, before its window exists, so that the window system frames it
+    // there.
+    void setVisible(bool visible) override;
+
 public slots:
     // Enter: does nothing, so Enter in an edit neither starts nor ends.
     void accept() override;
     void done(int result) override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -107,6 +107,11 @@ void ByteText::Rewrite() {
     all.endEditBlock();
     --m_writing;
     InvalidateLines();
+    // However many lines there are now, the widget heard of none of the
+    // changes: it works its scroll bar out anew from the new lines and from
+    // where it stands (the bar may have been moved without telling it).
+    QAbstractTextDocumentLayout* layout = m_view.document()->documentLayout();
+    emit layout->documentSizeChanged(layout->documentSize());
 }
 
 ByteUndoStack::Step ByteText::TakeWidgetEdit(int position, int charsRemoved,

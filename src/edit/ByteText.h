@@ -60,7 +60,8 @@ public:
     void ReplaceFrontAndEnd(int front, std::string_view text);
     // Wraps the whole text anew at the view's width.
     void Rewrap();
-    // Writes the whole map into the document, which was left behind.
+    // Writes the whole map into the document, which was left behind; the
+    // widget's scroll bar is worked out anew (from where the widget stands).
     void Rewrite();
     // A change the document reported that the widget made by itself, carried
     // into the bytes; the undo step that takes it back (nothing removed or

@@ -3,29 +3,46 @@
 #include "ui/Cp932Codec.h"
 
 #include <algorithm>
-#include <initializer_list>
 
 namespace ruvo {
 
 namespace {
 
-// Decodes the pieces one after the other, each on its own, except that a CR
-// ending one piece and an LF starting the next form one break.
-void DecodePieces(std::initializer_list<std::string_view> pieces, QString& out,
-                  std::vector<std::int32_t>& starts) {
-    std::int32_t base = 0;
-    bool endsWithCr = false;
-    for (std::string_view piece : pieces) {
-        if (piece.empty()) {
-            continue;
+// Whether character c is one byte that may take the byte after it into a
+// character: a lone CR (an LF) or a lone lead byte (a trail byte).
+bool ReadsOn(const ByteCharMap& map, int c) {
+    const std::string_view unit = map.CharBytes(c);
+    return unit.size() == 1 &&
+           (unit[0] == '\r' || cp932::IsLeadByte(static_cast<unsigned char>(unit[0])));
+}
+
+// How many bytes of the text from byte `from` on the new bytes read into: a
+// character at their end may take the next byte (a CR its LF, a lead byte its
+// trail), whose own character's other byte then begins a character anew, and
+// so on until a character ends where one ended before. From there on the text
+// reads as it did.
+int ReadInto(const ByteCharMap& map, std::string_view bytes, int from) {
+    if (from >= map.Size()) {
+        return 0; // nothing follows (an append)
+    }
+    const std::string_view text(map.Bytes());
+    const auto byteAt = [&](std::size_t i) -> int {
+        if (i < bytes.size()) {
+            return static_cast<unsigned char>(bytes[i]);
         }
-        if (endsWithCr && piece[0] == '\n') {
-            cp932::DecodePiece(piece.substr(1), out, starts, base + 1);
-        } else {
-            cp932::DecodePiece(piece, out, starts, base);
+        const std::size_t k = static_cast<std::size_t>(from) + (i - bytes.size());
+        return k < text.size() ? static_cast<unsigned char>(text[k]) : -1;
+    };
+    std::size_t i = 0;
+    for (;;) {
+        if (i >= bytes.size()) {
+            const int at = from + static_cast<int>(i - bytes.size());
+            if (at >= map.Size() || map.CharByte(map.CharFromByte(at)) == at) {
+                return at - from;
+            }
         }
-        endsWithCr = piece.back() == '\r';
-        base += static_cast<std::int32_t>(piece.size());
+        i += static_cast<std::size_t>(
+            cp932::CharLength(static_cast<unsigned char>(byteAt(i)), byteAt(i + 1)));
     }
 }
 
@@ -83,7 +100,7 @@ EditChange EditChange::ForBytes(const ByteCharMap& map, int byteStart, int byteE
     if (byteEnd < size) {
         c1 = map.CharFromByte(byteEnd);
         if (map.CharByte(c1) < byteEnd) {
-            ++c1; // the cut character's remaining bytes stay, read on their own
+            ++c1; // the cut character's remaining bytes stay, read again after the new ones
             tail = text.substr(static_cast<std::size_t>(byteEnd),
                                static_cast<std::size_t>(map.CharByte(c1) - byteEnd));
         }
@@ -94,35 +111,37 @@ EditChange EditChange::ForBytes(const ByteCharMap& map, int byteStart, int byteE
 EditChange EditChange::ForChars(const ByteCharMap& map, int c0, int c1, std::string_view head,
                                 std::string_view bytes, std::string_view tail, const WrapFn& wrap) {
     const std::string& text = map.Bytes();
-    const int size = map.Size();
     EditChange c;
     c.c0 = c0;
     c.c1 = c1;
-    int b0 = map.CharByte(c0);
-    const int b1 = map.CharByte(c1);
-    const bool prefixJoin = c0 > 0 && b0 > 0 && text[static_cast<std::size_t>(b0 - 1)] == '\r' &&
-                            map.CharByte(c0 - 1) == b0 - 1;
+    // The new bytes are read together with what stands around them, as the
+    // whole text would be read: the character before may take their first
+    // byte, and their last character may take bytes after the range.
+    const bool prefixJoin = c0 > 0 && ReadsOn(map, c0 - 1);
     if (prefixJoin) {
         --c.c0;
-        --b0;
     }
-    const bool suffixJoin = b1 < size && text[static_cast<std::size_t>(b1)] == '\n' &&
-                            c1 < map.CharCount() && map.CharByte(c1 + 1) == b1 + 1;
-    if (suffixJoin) {
-        ++c.c1;
-    }
-    DecodePieces({prefixJoin ? "\r" : "", head, bytes, tail, suffixJoin ? "\n" : ""}, c.widget,
-                 c.starts);
-    c.bytes.reserve((prefixJoin ? 1 : 0) + head.size() + bytes.size() + tail.size() + 1);
-    if (prefixJoin) {
-        c.bytes.push_back('\r');
-    }
+    const int b0 = map.CharByte(c.c0);
+    const int b1 = map.CharByte(c1);
+    c.bytes.reserve(static_cast<std::size_t>(map.CharByte(c0) - b0) + head.size() + bytes.size() +
+                    tail.size() + 2);
+    c.bytes.append(text, static_cast<std::size_t>(b0),
+                   static_cast<std::size_t>(map.CharByte(c0) - b0));
     c.bytes.append(head).append(bytes).append(tail);
-    if (suffixJoin) {
-        c.bytes.push_back('\n');
+    const int after = ReadInto(map, c.bytes, b1);
+    if (after > 0) {
+        c.bytes.append(text, static_cast<std::size_t>(b1), static_cast<std::size_t>(after));
+        while (c.c1 < map.CharCount() && map.CharByte(c.c1) < b1 + after) {
+            ++c.c1;
+        }
     }
-    c.keepHead = prefixJoin ? 1 : 0;
-    c.keepTail = (suffixJoin && c.widget.size() > c.keepHead) ? 1 : 0;
+    cp932::DecodePiece(c.bytes, c.widget, c.starts, 0);
+    // A break that stays a break is shown already: a CR before that took an
+    // LF, an LF after that a CR took.
+    const bool crBefore = prefixJoin && text[static_cast<std::size_t>(b0)] == '\r';
+    const bool lfAfter = after == 1 && text[static_cast<std::size_t>(b1)] == '\n';
+    c.keepHead = crBefore ? 1 : 0;
+    c.keepTail = (lfAfter && c.widget.size() > c.keepHead) ? 1 : 0;
     if (c.c1 == map.CharCount()) {
         c.WrapLine(map, wrap);
     }

@@ -3,21 +3,21 @@
 // which characters and bytes it replaces, its new bytes, and the widget
 // characters that show them.
 //
-// The range is widened so that the new bytes read the way the whole text
-// would: a character cut by the range is read again from its remaining bytes,
-// and a lone CR just before or a lone LF just after the range is taken in, so
-// that CR LF always forms one break. A change that reaches the end of the text
-// also takes in the start of the line it begins in and wraps that line anew
-// together with the new text. The widget characters at both ends that the
-// widget already shows (such a CR or LF, the unchanged start of a wrapped
-// line) are counted in keepHead and keepTail, so the widget need not be
-// rewritten there.
+// The range is widened so that the text reads the way the whole text given at
+// once would, however its bytes came: a character cut by the range is read
+// again from its remaining bytes, a lone CR or lone lead byte just before the
+// range is read together with the new bytes (CR LF always forms one break, a
+// lead byte pairs with the trail byte that comes in the next piece), and the
+// characters after the range that the new bytes read into are read anew up
+// to where a character ends as it ended before. A change that reaches the end
+// of the text also takes in the start of the line it begins in and wraps that
+// line anew together with the new text. The widget characters at both ends
+// that the widget already shows (a CR or LF that stays a break, the unchanged
+// start of a wrapped line) are counted in keepHead and keepTail, so the widget
+// need not be rewritten there.
 //
-// The new bytes are read piece by piece: a lead byte at the end of one piece
-// never pairs with the first byte of the next, except that a CR and a
-// following LF always form one break. Byte ranges are clamped to the text;
-// character ranges must lie within the map. Nothing here fails. UI thread
-// only (the decoder is Qt's).
+// Byte ranges are clamped to the text; character ranges must lie within the
+// map. Nothing here fails. UI thread only (the decoder is Qt's).
 
 #include "edit/ByteCharMap.h"
 
@@ -39,7 +39,7 @@ public:
     // Replaces bytes [byteStart, byteEnd) (clamped) with `bytes`.
     static EditChange ForBytes(const ByteCharMap& map, int byteStart, int byteEnd,
                                std::string_view bytes, const WrapFn& wrap);
-    // Replaces characters [c0, c1) with head + bytes + tail, each read on its own.
+    // Replaces characters [c0, c1) with head + bytes + tail.
     static EditChange ForChars(const ByteCharMap& map, int c0, int c1, std::string_view head,
                                std::string_view bytes, std::string_view tail, const WrapFn& wrap);
 

@@ -14,11 +14,12 @@
 // character per CP932 character (ByteCharMap.h records which bytes each one
 // covers): a double-byte character is two bytes and one widget character, CR
 // LF is two bytes and one line break, and a lone CR or lone LF is one byte and
-// one break. A byte that does not decode (a lead byte cut off at the end of an
-// inserted piece, a stray trail byte, an unassigned pair) shows as one U+FFFD,
-// so positions stay exact. Pieces are decoded on their own (EditChange.h): a
-// lead byte at the end of one ReplaceSel never pairs with the first byte of the
-// next, but a CR and a following LF always form one break.
+// one break. A byte that does not decode (a lead byte at the end of the text
+// whose trail has not come yet, a stray trail byte, an unassigned pair) shows
+// as one U+FFFD, so positions stay exact. The text reads as the whole text
+// given at once would, however its bytes came (EditChange.h): a lead byte at
+// the end of one piece pairs with a trail byte at the start of the next, and
+// a CR and a following LF always form one break.
 //
 // Lines are displayed lines: the view wraps at its width (no horizontal scroll
 // bar) and every line operation counts a wrapped line as several. Line
@@ -147,7 +148,7 @@ public:
     // Inserts at the end without undo; the caret and selection stay.
     void AppendBytes(std::string_view text);
     // Removes exactly the first `bytes` bytes without undo; when the cut falls
-    // inside a double-byte character its remaining byte shows on its own.
+    // inside a double-byte character its remaining byte begins the text.
     void RemoveFront(int bytes);
     // RemoveFront(bytes), then AppendBytes(text), as a pane that follows a
     // stream does it: the widget hears of the new size and repaints once, after

@@ -68,6 +68,16 @@ bool FollowTail::Begin() {
     if (blocks - bar->value() > fitLines) {
         return false; // the last line is not shown whole
     }
+    // The lines on screen stand one line height apart, or the pixels that
+    // the first update scrolls would land elsewhere (a line of a taller
+    // font is on screen).
+    for (QTextBlock b = doc->findBlockByNumber(bar->value()); b.isValid(); b = b.next()) {
+        const QTextLayout* shown = b.layout();
+        if (shown == nullptr || shown->lineCount() != 1 ||
+            shown->lineAt(0).height() != lineHeight) {
+            return false;
+        }
+    }
     TailLines::Geometry geometry;
     geometry.font = doc->defaultFont();
     geometry.option = doc->defaultTextOption();

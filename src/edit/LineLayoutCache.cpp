@@ -5,18 +5,34 @@
 
 namespace ruvo {
 
+// The user data of a kept block: deleted with the block (or given back).
+class LineLayoutCache::Mark : public QTextBlockUserData {
+public:
+    explicit Mark(std::shared_ptr<bool> gone) : m_gone(std::move(gone)) {}
+    ~Mark() override { *m_gone = true; }
+    Mark(const Mark&) = delete;
+    Mark& operator=(const Mark&) = delete;
+
+private:
+    std::shared_ptr<bool> m_gone;
+};
+
 void LineLayoutCache::Keep(const QTextBlock& block) {
     QTextLayout* layout = block.isValid() ? block.layout() : nullptr;
     if (layout == nullptr || layout->cacheEnabled()) {
         return; // kept already (a block given up is taken again when painted again)
     }
     layout->setCacheEnabled(true);
-    m_blocks.push_back(block);
+    auto gone = std::make_shared<bool>(false);
+    QTextBlock marked = block;
+    marked.setUserData(new Mark(gone));
+    m_blocks.push_back({block, std::move(gone)});
     while (m_blocks.size() > m_capacity) {
-        const QTextBlock old = m_blocks.front();
+        Kept old = std::move(m_blocks.front());
         m_blocks.pop_front();
-        if (old.isValid() && old.layout() != nullptr) {
-            old.layout()->setCacheEnabled(false);
+        if (!*old.gone) {
+            old.block.layout()->setCacheEnabled(false);
+            old.block.setUserData(nullptr);
         }
     }
 }

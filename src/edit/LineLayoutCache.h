@@ -14,7 +14,12 @@
 // again). A block that changed is laid out anew by the widget, and its glyphs
 // follow the new text.
 //
-// UI thread only; nothing here fails (blocks that have gone are skipped).
+// A block that was removed is never touched again: asking it for its layout
+// would make one that nobody frees, and its place may hold a new block by
+// then. Each block taken carries a mark (its user data) that the document
+// deletes with the block, which tells the cache that it went.
+//
+// UI thread only; nothing here fails.
 
 #include <QRect>
 #include <QTextBlock>
@@ -22,6 +27,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 
 class QTextDocument;
 
@@ -47,8 +53,14 @@ public:
     std::size_t Size() const { return m_blocks.size(); }
 
 private:
+    class Mark;
+    struct Kept {
+        QTextBlock block;
+        std::shared_ptr<bool> gone; // set when the document deletes the block
+    };
+
     std::size_t m_capacity;
-    std::deque<QTextBlock> m_blocks; // oldest first
+    std::deque<Kept> m_blocks; // oldest first
 };
 
 } // namespace ruvo

@@ -68,6 +68,7 @@ void TailLines::LearnFont() {
     // The font's own glyphs, and where a layout puts the first one.
     m_raw = QRawFont::fromFont(m_geometry.font);
     const std::unique_ptr<QTextLayout> probe = LaidOut(QStringLiteral("0"), m_geometry.option);
+    m_ownHeight = probe->lineAt(0).height();
     const QList<QGlyphRun> runs = probe->glyphRuns();
     if (runs.size() != 1 || runs.front().positions().isEmpty() || runs.front().rawFont() != m_raw) {
         m_raw = QRawFont(); // laid out otherwise: every line goes through a layout
@@ -100,7 +101,11 @@ bool TailLines::Prepare(const ByteCharMap& map, int count) {
     m_shown.clear();
     for (auto text = texts.rbegin(); text != texts.rend(); ++text) {
         const Laid& laid = LaidFor(*text);
-        if (!laid.run.has_value() && !Fits(*laid.layout)) {
+        // A line of the font's own glyphs is as high as the font's lines,
+        // which every line need not be (following may begin among lines of a
+        // taller font).
+        const bool fits = laid.run ? m_ownHeight == m_geometry.lineHeight : Fits(*laid.layout);
+        if (!fits) {
             m_shown.clear();
             return false;
         }

@@ -96,6 +96,7 @@ private:
     bool m_learnt = false; // LearnFont ran for m_geometry's font and options
     Geometry m_geometry;
     qreal m_edge = 1;
+    qreal m_ownHeight = 0; // of a line of the font's own glyphs
     QRawFont m_raw;
     QPointF m_firstGlyph; // where a layout puts a line's first glyph
     std::vector<AsciiGlyph> m_ascii;

@@ -1,5 +1,6 @@
 #include "frame/ComParamBar.h"
 
+#include "frame/PortListDelegate.h"
 #include "frame/StatusLineLabel.h"
 #include "resources/CommandIds.h"
 #include "resources/StringTable.h"
@@ -7,8 +8,11 @@
 #include "ui/PaneFont.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+
+#include <algorithm>
 
 namespace ruvo {
 
@@ -47,14 +51,19 @@ CComParamBar::CComParamBar(QWidget* parent)
     m_paramStatus->setProperty(kControlIdProperty, IDC_PARAM_STATUS);
     m_paramStatus->setFrameShape(QFrame::Panel);
     m_paramStatus->setFrameShadow(QFrame::Sunken);
-    m_paramStatus->setMinimumWidth(m_paramStatus->fontMetrics().horizontalAdvance(
-        U(u8" Baud= 115200,  Data= 8,  Parity= ｽﾍﾟｰｽ,  Stop= 1.5,  Flow= ﾊｰﾄﾞ ")));
+    m_nStatusWidth = m_paramStatus->fontMetrics().horizontalAdvance(
+        U(u8" Baud= 115200,  Data= 8,  Parity= ｽﾍﾟｰｽ,  Stop= 1.5,  Flow= ﾊｰﾄﾞ "));
+    m_paramStatus->setMinimumWidth(m_nStatusWidth);
     m_paramStatus->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     SetPrompt(m_paramStatus, IDC_PARAM_STATUS);
     connect(m_paramStatus, &StatusLineLabel::doubleClicked, this,
             &CComParamBar::paramStatusDoubleClicked);
 
     m_subPortLabel->setProperty(kControlIdProperty, IDC_SUB_PORT_LABEL);
+    // Either of its texts fits, so that a failed open does not widen the bar.
+    m_subPortLabel->setMinimumWidth(
+        std::max(m_subPortLabel->fontMetrics().horizontalAdvance(QStringLiteral("Sub Port")),
+                 m_subPortLabel->fontMetrics().horizontalAdvance(QStringLiteral("XXXXXX"))));
     m_mainWinStatic->setProperty(kControlIdProperty, IDC_MAINWIN_STATIC);
     SetPrompt(m_mainWinStatic, IDC_MAINWIN_STATIC);
     SetPrompt(m_mainPort, IDC_MAIN_PORT);
@@ -73,7 +82,29 @@ CComParamBar::CComParamBar(QWidget* parent)
     m_subPortLabel->hide();
     m_subPort->hide();
     m_mainWinStatic->hide();
+    m_subPortLabel->installEventFilter(this);
+    m_subPort->installEventFilter(this);
     addWidget(m_panel);
+}
+
+bool CComParamBar::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == m_subPortLabel || watched == m_subPort) &&
+        (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
+        GiveRoomToSubPort();
+    }
+    return QToolBar::eventFilter(watched, event);
+}
+
+void CComParamBar::GiveRoomToSubPort() {
+    // The sub port controls take their room from the status line, so that
+    // showing them never widens the bar, and with it the main window.
+    const int spacing = m_panel->layout()->spacing();
+    int room = 0;
+    if (!m_subPortLabel->isHidden())
+        room += m_subPortLabel->minimumWidth() + spacing;
+    if (!m_subPort->isHidden())
+        room += m_subPort->minimumSizeHint().width() + spacing;
+    m_paramStatus->setMinimumWidth(std::max(m_nStatusWidth - room, 0));
 }
 
 QComboBox* CComParamBar::MakePortCombo(int id) {
@@ -84,6 +115,7 @@ QComboBox* CComParamBar::MakePortCombo(int id) {
     for (int n = 1; n <= kPortCount; ++n)
         combo->addItem(QString::number(n));
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    new PortListDelegate(combo);
     // No port is selected until the start-up selection picks one.
     combo->setCurrentIndex(-1);
     return combo;

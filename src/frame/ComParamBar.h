@@ -5,8 +5,11 @@
 // combo box (1004), and the static 1002 that is never shown.
 //
 // Both combo boxes hold "1" to "24", so entry i stands for port i + 1; they
-// are drop-down lists (no typing). The sub port controls start hidden; they
-// are plain child widgets of the bar's panel, so show()/hide() on them work.
+// are drop-down lists (no typing), whose opened lists show each number with
+// its device (PortListDelegate). The sub port controls start hidden; they
+// are plain child widgets of the bar's panel, so show()/hide() on them work;
+// shown, they take their room from the status line (which then cuts the
+// longest summaries), so the bar is no wider in line monitor mode.
 // A double click on the status line emits paramStatusDoubleClicked(). The bar
 // docks at the top edge only and can float.
 
@@ -39,8 +42,12 @@ public:
 signals:
     void paramStatusDoubleClicked();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QComboBox* MakePortCombo(int id);
+    void GiveRoomToSubPort();
 
     QWidget* m_panel;
     QLabel* m_mainPortLabel;
@@ -49,6 +56,7 @@ private:
     QLabel* m_subPortLabel;
     QComboBox* m_subPort;
     QLabel* m_mainWinStatic;
+    int m_nStatusWidth = 0; // the longest summary's width
 };
 
 } // namespace ruvo

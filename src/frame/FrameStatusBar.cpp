@@ -34,6 +34,13 @@ FrameStatusBar::FrameStatusBar(QWidget* parent, std::unique_ptr<KeyLockState> lo
     m_message->setMinimumWidth(1);
     m_message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     addWidget(m_message, 1);
+    m_capture = new QLabel(this);
+    m_capture->setObjectName(QStringLiteral("CapturePane"));
+    m_capture->setAlignment(Qt::AlignCenter);
+    m_capture->setFrameShape(QFrame::Panel);
+    m_capture->setFrameShadow(QFrame::Sunken);
+    addPermanentWidget(m_capture);
+    m_capture->hide();
     for (int i = 0; i < 4; ++i) {
         auto* pane = new QLabel(this);
         const QString text = LoadResString(kIndicatorIds[i]);
@@ -83,6 +90,17 @@ void FrameStatusBar::SetIndicatorOn(int id, bool on) {
         return;
     m_on[i] = on;
     m_indicators[i]->setText(on ? LoadResString(id) : QString());
+}
+
+void FrameStatusBar::SetCaptureText(const QString& text) {
+    if (text.isEmpty()) {
+        m_capture->hide();
+        m_capture->clear();
+        return;
+    }
+    if (m_capture->text() != text)
+        m_capture->setText(text);
+    m_capture->show();
 }
 
 bool FrameStatusBar::IsIndicatorOn(int id) const {

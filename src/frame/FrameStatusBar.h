@@ -4,6 +4,9 @@
 // last text put there (send results); the prompts of menu items and buttons
 // cover it while the pointer rests on them. An indicator shows its text while
 // its lock is on and stays blank (keeping its width) while it is off.
+//
+// While a capture runs, a pane before the indicators shows "CAP" and the
+// size written (SetCaptureText); with no capture it is not shown at all.
 
 #include "frame/KeyLockState.h"
 #include "frame/MessagePaneLabel.h"
@@ -42,8 +45,13 @@ public:
     void UpdateIndicators();
     const KeyLockState& Locks() const { return *m_locks; }
 
+    // The capture pane: shown with the text, hidden for an empty one.
+    void SetCaptureText(const QString& text);
+    QLabel* CapturePane() const { return m_capture; }
+
 private:
     MessagePaneLabel* m_message;
+    QLabel* m_capture;
     QLabel* m_indicators[4];
     bool m_on[4] = {};
     std::unique_ptr<KeyLockState> m_locks;

@@ -3,6 +3,7 @@
 #include "base/BeepService.h"
 #include "base/Cp932.h"
 #include "base/MessageBoxService.h"
+#include "frame/CaptureControl.h"
 #include "frame/FrameToolBar.h"
 #include "frame/MainFrame.h"
 #include "frame/PortSelection.h"
@@ -101,6 +102,8 @@ void LineMonitorMode::SwitchThreads(bool on) {
 }
 
 void LineMonitorMode::EnterPorts() {
+    // Before the sub port opens, so that a capture records its opening.
+    m_frame.Capturing().SetLineMonitor(true);
     const WORD subNo = GetSubComNo();
     CComPort& sub = GetComPort(subNo);
     sub.CopySettings(GetComPort(GetMainComNo()));
@@ -125,6 +128,9 @@ void LineMonitorMode::LeavePorts() {
     if (GetSubComNo() != GetMainComNo()) {
         GetComPort(GetSubComNo()).Close();
     }
+    // After the sub port has closed (a capture records it) and before the
+    // main port's writes are the operator's sends again.
+    m_frame.Capturing().SetLineMonitor(false);
     GetMainChannel().StartCommThread();
     m_frame.SetLineMonitor(false);
     // A stop may have closed a main port that held a forwarding write.
@@ -148,6 +154,12 @@ void LineMonitorMode::UpdateDispStop(CmdUI& ui) {
     QAction* button = m_frame.CommandAction(ID_DISP_STOP);
     if (!on) {
         ui.SetCheck(false);
+    }
+    // A switch under way has set the bars for the new mode while the flag
+    // still holds the old one (the flag changes last); the rule runs again
+    // once the switch is over.
+    if (m_bSwitching) {
+        return;
     }
     const bool pressed = on && button->isChecked();
     FrameToolBar* toolBar = m_frame.MainToolBar();

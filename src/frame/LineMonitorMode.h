@@ -13,10 +13,13 @@
 // ("Sub Port", or the beep and "XXXXXX"), the mode flag is set and both line
 // monitor threads are started (also when the sub port failed); off: the sub
 // port is closed unless its number is the main port's, the normal thread is
-// started and the mode flag cleared.
+// started and the mode flag cleared. The capture is told of the mode before
+// the sub port opens and after it has closed.
 //
 // Re-entry: the questions and the waits serve the event loop; a toggle asked
-// for while one is under way is ignored. UI thread only.
+// for while one is under way is ignored, and so is the main tool bar part of
+// the display stop's state rule, which would judge the bars by a mode flag
+// that changes only at the end of the switch. UI thread only.
 
 namespace ruvo {
 

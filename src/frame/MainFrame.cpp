@@ -2,8 +2,10 @@
 
 #include "base/Cp932.h"
 #include "base/MessageBoxService.h"
+#include "frame/CaptureControl.h"
 #include "frame/ComParamBar.h"
 #include "frame/CommTestCommand.h"
+#include "frame/FindCommand.h"
 #include "frame/FrameStatusBar.h"
 #include "frame/FrameToolBar.h"
 #include "frame/LineMonitorMode.h"
@@ -269,6 +271,8 @@ void CMainFrame::RegisterFrameCommands() {
     RegisterDialogCommands();
     RegisterRecentFileCommands();
     RegisterLineMonitorCommands();
+    RegisterCaptureCommands();
+    RegisterFindCommands();
 }
 
 void CMainFrame::RegisterViewCommands() {
@@ -381,6 +385,16 @@ void CMainFrame::RegisterLineMonitorCommands() {
         ui.Enable(!IsLineMonitor());
         ui.SetCheck(IsSignalBarShown());
     });
+}
+
+void CMainFrame::RegisterCaptureCommands() {
+    m_captureControl = std::make_unique<CaptureControl>(*this);
+    m_captureControl->Register(m_frameCommands);
+}
+
+void CMainFrame::RegisterFindCommands() {
+    m_find = std::make_unique<FindCommand>(*this);
+    m_find->Register(m_frameCommands);
 }
 
 void CMainFrame::OnLineMonitor() {
@@ -547,6 +561,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     m_bClosing = true;
     m_commands.SetSuspended(true);
     StopThreads();
+    // After the threads: the files then hold every byte that went over the line.
+    m_captureControl->Stop();
     DestroyDialogs();
     if (m_hooks.clearDocumentModified)
         m_hooks.clearDocumentModified();

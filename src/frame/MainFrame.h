@@ -17,8 +17,9 @@
 // opening a recent or dropped file.
 //
 // Closing runs in this order: both communication threads and the modem status
-// thread are stopped and awaited (the wait keeps the event loop serving), the
-// modeless dialogs are destroyed, the document's modified flag is cleared and
+// thread are stopped and awaited (the wait keeps the event loop serving), a
+// capture still running is ended (its files complete), the modeless dialogs
+// are destroyed, the document's modified flag is cleared and
 // the settings are saved. A close requested while that runs is ignored.
 //
 // The frame registers itself as the program's FrameAccess while it lives.
@@ -48,6 +49,8 @@ class QToolBar;
 namespace ruvo {
 
 class CComParamBar;
+class CaptureControl;
+class FindCommand;
 class CCtrlCodeDlg;
 class LineMonitorMode;
 class CRxComView;
@@ -156,6 +159,12 @@ public:
     void ToggleSignalBar();
     bool IsSignalBarShown() const;
 
+    // ---- capture ----
+    // The capture commands, the status bar's capture pane and the capture.
+    CaptureControl& Capturing() const { return *m_captureControl; }
+    // Find in the panes (Ctrl+F, F3).
+    FindCommand& Finding() const { return *m_find; }
+
     // The dialogs, nullptr until first opened and after the frame closed.
     CCtrlCodeDlg* CtrlDlg() const;
     CSendDlg* SendDlg() const;
@@ -191,6 +200,8 @@ private:
     void RegisterDialogCommands();
     void RegisterRecentFileCommands();
     void RegisterLineMonitorCommands();
+    void RegisterCaptureCommands();
+    void RegisterFindCommands();
     void AddMenuItem(QMenu* menu, int id);
     void ToggleBar(QWidget* bar);
     void ActivateOtherPane();
@@ -224,6 +235,8 @@ private:
     PortSelection* m_portSelection = nullptr;
     CSignalStatusBar* m_pSignalBar = nullptr;
     std::unique_ptr<LineMonitorMode> m_lineMonitor;
+    std::unique_ptr<CaptureControl> m_captureControl;
+    std::unique_ptr<FindCommand> m_find;
     QActionGroup* m_dispModeGroup = nullptr;
     QList<QMenu*> m_menus;
     CTxComView* m_pTxView = nullptr;

@@ -2,14 +2,24 @@
 
 #include "base/Cp932.h"
 #include "frame/PortSelection.h"
+#include "frame/PortStatusText.h"
 #include "ui/FrameAccess.h"
 
 #include <QMetaObject>
+
+#include <utility>
 
 namespace ruvo {
 
 PortEventsStatus::PortEventsStatus(PortSelection& selection, QObject* parent)
     : QObject(parent), m_selection(selection) {
+    m_connecting.setSingleShot(true);
+    connect(&m_connecting, &QTimer::timeout, this, [this] {
+        if (FrameAccess* frame = GetFrameAccess()) {
+            frame->SetStatusText(Utf8ToCp932(m_connectingText));
+            m_connectingShown = true;
+        }
+    });
     SetPortEventSink(this);
 }
 
@@ -17,20 +27,39 @@ PortEventsStatus::~PortEventsStatus() {
     SetPortEventSink(nullptr);
 }
 
-std::string PortEventsStatus::LostText(WORD portNo, const std::string& reason) {
-    return "COM" + std::to_string(portNo) + ": " + reason + " - waiting for the device to return";
-}
-
-std::string PortEventsStatus::BackText(WORD portNo, const std::string& device) {
-    return "COM" + std::to_string(portNo) + ": " + device + " is back";
-}
-
-void PortEventsStatus::PortLost(WORD portNo, const std::string&, const std::string& reason) {
-    Show(LostText(portNo, reason));
+void PortEventsStatus::PortLost(WORD portNo, const std::string& device, const std::string&) {
+    // The reason is the system's; the operator is told what it means.
+    Show(PortStatusText::Lost(portNo, device));
 }
 
 void PortEventsStatus::PortBack(WORD portNo, const std::string& device) {
-    Show(BackText(portNo, device));
+    Show(PortStatusText::Back(portNo, device));
+}
+
+void PortEventsStatus::PortConnecting(WORD portNo, const std::string& device) {
+    // On the UI thread, which opens the ports, this runs at once.
+    QMetaObject::invokeMethod(
+        this,
+        [this, text = PortStatusText::Connecting(portNo, device)] {
+            m_connectingText = text;
+            m_connectingShown = false;
+            m_connecting.start(kConnectingMs);
+        },
+        Qt::AutoConnection);
+}
+
+void PortEventsStatus::PortConnectEnded(WORD) {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_connecting.stop();
+            if (std::exchange(m_connectingShown, false)) {
+                if (FrameAccess* frame = GetFrameAccess()) {
+                    frame->SetStatusText(Cp932(u8"ﾚﾃﾞｨ"));
+                }
+            }
+        },
+        Qt::AutoConnection);
 }
 
 void PortEventsStatus::DevicesChanged() {

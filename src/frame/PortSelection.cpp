@@ -4,12 +4,15 @@
 #include "base/Cp932.h"
 #include "base/MessageBoxService.h"
 #include "frame/ComParamBar.h"
+#include "frame/PortListDelegate.h"
+#include "frame/PortStatusText.h"
 #include "port/ComPort.h"
 #include "port/PortMap.h"
 #include "receive/CommChannel.h"
 #include "ui/Cp932Codec.h"
 #include "ui/FrameAccess.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -18,6 +21,7 @@
 #include <QStatusTipEvent>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace ruvo {
 
@@ -25,6 +29,29 @@ namespace {
 
 bool IsPortNumber(int n) {
     return n >= 1 && n <= COM_PORT_MAX;
+}
+
+// One device under two names: the same text (a server's port), or the same
+// file behind links.
+bool SameDevice(const std::string& a, const std::string& b) {
+    if (a == b) {
+        return true;
+    }
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// The other COM number of ours that has the device open; 0 for none.
+WORD PortHolding(const std::string& device, WORD except) {
+    for (WORD k = 1; k <= COM_PORT_MAX; ++k) {
+        const CComPort& port = GetComPort(k);
+        if (k != except && port.IsOpen() && SameDevice(port.DevicePath(), device)) {
+            return k;
+        }
+    }
+    return 0;
 }
 
 // The status bar of the window the widget sits in, nullptr when it has none.
@@ -155,6 +182,7 @@ void PortSelection::SubPortSelChange(int index) {
     if (!OpenSubPort(m_nSubPort)) {
         return;
     }
+    m_nPickedSubPort = m_nSubPort;
     CCommChannel& main = GetMainChannel();
     CCommChannel& sub = GetSubChannel();
     main.SetRun(0);
@@ -208,9 +236,14 @@ void PortSelection::UpdateDeviceTips() {
     const PortMap& map = GetPortMap();
     for (QComboBox* combo : {m_bar->MainPortCombo(), m_bar->SubPortCombo()}) {
         for (int i = 0; i < combo->count() && i < COM_PORT_MAX; ++i) {
-            const QString device = QString::fromStdString(map.Describe(static_cast<WORD>(i + 1)));
+            const WORD n = static_cast<WORD>(i + 1);
+            const QString device = QString::fromStdString(map.Describe(n));
             combo->setItemData(i, device, Qt::ToolTipRole);
             combo->setItemData(i, device, Qt::StatusTipRole);
+            combo->setItemData(i, ListedDevice(map.DevicePath(n)), PortListDelegate::DeviceRole);
+        }
+        if (auto* list = qobject_cast<PortListDelegate*>(combo->view()->itemDelegate())) {
+            list->FitList();
         }
     }
     // The fixed prompt of a selector stays; the device of its current entry
@@ -227,26 +260,32 @@ void PortSelection::UpdateDeviceTips() {
     tipOfCurrent(m_bar->SubPortCombo(), m_subPrompt, m_subTip);
 }
 
-std::string PortSelection::FailureReason(WORD n, bool wasOpen) {
-    const std::string name = "COM" + std::to_string(n);
-    if (wasOpen) {
-        return name + ": already open";
+QString PortSelection::ListedDevice(const std::string& path, const std::string& byIdDir) {
+    // A device with a stable name is listed by that name; the name's folder
+    // is the same for all of them.
+    const std::string stable = StableDevicePath(path, byIdDir);
+    const std::string folder = byIdDir + "/";
+    if (stable != path && stable.rfind(folder, 0) == 0) {
+        return QString::fromStdString(stable.substr(folder.size()));
     }
+    return QString::fromStdString(path);
+}
+
+std::string PortSelection::FailureReason(WORD n, bool wasOpen) {
     const CComPort& port = GetComPort(n);
+    PortStatusText::OpenFailure failure;
+    failure.port = n;
+    failure.wasOpen = wasOpen;
+    failure.device = port.DevicePath();
     // The open's own reason: the port's threads may have failed on the closed
     // port just before it or while its message box was up.
-    const PortError error = port.LastOpenError();
-    if (!error.IsError()) {
-        return {};
+    failure.error = port.LastOpenError();
+    if (failure.error.err == EBUSY) {
+        failure.holder = PortHolding(failure.device, n);
+    } else if (failure.error.err == EACCES || failure.error.err == EPERM) {
+        failure.group = PermissionGroup(failure.device);
     }
-    std::string text = name + ": " + error.message;
-    if (error.err == EACCES || error.err == EPERM) {
-        const std::string hint = PermissionHint(port.DevicePath());
-        if (!hint.empty()) {
-            text += " - " + hint;
-        }
-    }
-    return text;
+    return PortStatusText::Failed(failure);
 }
 
 bool PortSelection::OpenWithReason(WORD n, bool beep) {

@@ -11,12 +11,12 @@
 // Failures are told the operator's way: the fixed message boxes (through the
 // message-box service), a beep of 700 Hz for 200 ms when a selector cannot
 // open its port, " Invalid Com Port !!" on the status line or "XXXXXX" on the
-// sub port label. After the box the system's reason (the port's LastError)
-// goes to the status bar's message pane, with the group to join when the
-// device refused access; it stays there until the next open, which puts the
-// idle prompt "ﾚﾃﾞｨ" back when it goes well. A port number outside 1 to 24 never reaches the port
-// table: the setters refuse it with " ポート　No　が　不正です　!!" and
-// SelectMainPort replaces it by 1.
+// sub port label. After the box the reason (the port's LastError, worded by
+// PortStatusText) goes to the status bar's message pane; it stays there
+// until the next open, which puts the idle prompt "ﾚﾃﾞｨ" back when it goes
+// well. A port number outside 1 to 24 never reaches the port table: the
+// setters refuse it with " ポート　No　が　不正です　!!" and SelectMainPort
+// replaces it by 1.
 //
 // The communication parameters command is not bound here: the owner binds
 // command 32771 (the status line's double click runs that command) to
@@ -29,7 +29,8 @@
 // handler has finished, so that its threads never run beside the new ones.
 //
 // The device behind each number is shown as the tool tip of the combo box
-// entries and of the combo boxes themselves, and as their status bar prompt.
+// entries and of the combo boxes themselves, as their status bar prompt, and
+// beside the number in the opened lists.
 
 #include "base/WinTypes.h"
 
@@ -57,6 +58,9 @@ public:
 
     WORD GetMainPortNo() const { return m_nMainPort; }
     WORD GetSubPortNo() const { return m_nSubPort; }
+    // The sub port the operator last picked in the sub selector that opened;
+    // 0 until one did.
+    WORD GetPickedSubPortNo() const { return m_nPickedSubPort; }
 
     // The settings step: n outside 1..24 shows " ポート　No　が　不正です　!!"
     // and keeps the old number; otherwise stores it (the global numbers are
@@ -82,13 +86,20 @@ public:
 
     // The status line (1001): the main port's summary text.
     void UpdateStatusLine();
-    // Tool tips and prompts naming the device of every COM number.
+    // Tool tips and prompts naming the device of every COM number, and the
+    // devices the opened lists show beside the numbers.
     void UpdateDeviceTips();
+    // A device as the opened lists show it: its name in byIdDir (udev's
+    // stable names) where it has one, else its path, URL or "loop"; "" for
+    // none.
+    static QString ListedDevice(const std::string& path,
+                                const std::string& byIdDir = "/dev/serial/by-id");
 
-    // The status-bar text (UTF-8) that explains why port n failed, or why an
-    // open port did not take its line settings ("" when the port layer
-    // recorded no reason). wasOpen: the attempt failed because the port was
-    // open already.
+    // The status-bar text (UTF-8, PortStatusText) that explains why port n
+    // failed, or why an open port did not take its line settings ("" when
+    // the port layer recorded no reason); it names our own other COM number
+    // that holds the device, and the group to join where that helps.
+    // wasOpen: the attempt failed because the port was open already.
     static std::string FailureReason(WORD n, bool wasOpen);
 
 private:
@@ -109,6 +120,7 @@ private:
     QString m_subTip;
     WORD m_nMainPort = 1;
     WORD m_nSubPort = 2;
+    WORD m_nPickedSubPort = 0;
     // The message pane shows the reason of the last open.
     bool m_bReasonShown = false;
     // A pick is being handled; the picks that came meanwhile, oldest first.

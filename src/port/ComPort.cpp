@@ -2,7 +2,9 @@
 
 #include "base/Cp932.h"
 #include "base/MessageBoxService.h"
+#include "base/WorkerThread.h"
 #include "port/FlowControl.h"
+#include "port/OpenAttempt.h"
 #include "port/PortConfigDialog.h"
 #include "port/PortDevice.h"
 #include "port/PortEvents.h"
@@ -80,6 +82,29 @@ void SleepMs(int ms) {
     if (ms > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
+}
+
+// Runs body on a thread of its own and waits for it through the thread
+// waiter, which on the UI thread keeps the event loop serving: for the calls
+// that wait for the network. Where no thread can be made, body runs here.
+template <typename Body> void RunServing(Body body) {
+    CWorkerThread worker;
+    if (!worker.Start([&body] { body(); })) {
+        body();
+        return;
+    }
+    worker.Wait();
+}
+
+// A device call that may wait for the network (a server's port) is made off
+// the calling thread, so that the UI thread never waits for the network.
+template <typename Call> bool DeviceCall(const PortDevice& device, Call call) {
+    if (!device.Remote()) {
+        return call();
+    }
+    bool ok = false;
+    RunServing([&] { ok = call(); });
+    return ok;
 }
 
 // The out-of-range entry of GetComPort.
@@ -186,68 +211,86 @@ bool DeviceGone(const PortError& error) {
 void CComPort::Failed(const PortError& error, const PortDevice* device) {
     SetLastError(error);
     if (DeviceGone(error)) {
-        NoteLost(error.message, device);
+        NoteLost(device, error.message);
     }
 }
 
-void CComPort::NoteLost(const std::string& reason, const PortDevice* gone) {
-    std::string device;
+void CComPort::NoteLost(const PortDevice* device, const std::string& reason) {
+    std::string path;
+    std::unique_ptr<PortRevival> finished;
     {
         std::lock_guard lock(m_mutex);
-        // A call that began on a device since replaced (the one a revival
-        // released) tells nothing of the device the port has now.
-        if (m_lost || !m_hCom || m_hCom.get() != gone || m_devicePath == PORT_LOOP) {
+        // Only the port's current device counts: a thread may still hold the
+        // one a revival has replaced.
+        if (m_lost || !m_hCom || m_hCom.get() != device || m_devicePath == PORT_LOOP) {
             return;
         }
         m_lost = true;
-        device = m_devicePath;
-        const bool remote = RemoteUrl::LooksRemote(m_devicePath);
-        m_revival = std::make_unique<PortRevival>([this] { return Revive(); }, remote);
+        path = m_devicePath;
+        // A revival that brought the device back before has ended, or ends
+        // once it has told of it; it is awaited outside the lock.
+        finished = std::move(m_revival);
+        const std::uint64_t generation = m_generation;
+        m_revival = std::make_unique<PortRevival>([this, generation] { return Revive(generation); },
+                                                  RemoteUrl::LooksRemote(path));
     }
+    finished.reset();
     if (PortEventSink* sink = GetPortEventSink()) {
-        sink->PortLost(m_wPortNo, device, reason);
+        sink->PortLost(m_wPortNo, path, reason);
     }
     if (PortTapCall tap; tap) {
         tap->DeviceLost(*this, reason);
     }
 }
 
-bool CComPort::Revive() {
-    std::unique_lock openClose(m_openCloseMutex, std::try_to_lock);
-    if (!openClose.owns_lock()) {
-        return false; // an Open or Close is under way; try again later
-    }
+bool CComPort::Revive(std::uint64_t generation) {
     std::shared_ptr<PortDevice> old;
-    std::string identity;
+    std::shared_ptr<OpenAttempt> attempt;
+    OpenAttempt::Settings settings{};
     {
         std::lock_guard lock(m_mutex);
+        if (generation != m_generation || !m_lost) {
+            return true; // closed since: nothing to bring back
+        }
         old = m_hCom;
-        identity = m_identity;
+        attempt = std::make_shared<OpenAttempt>(m_identity, m_wPortNo);
+        m_attempt = attempt;
+        settings = {m_commConfig.dcb, m_timeouts, m_bRts == 1, m_bDtr == 1};
     }
-    if (!old) {
+    // The gone device is released on the first attempt; the calls of other
+    // threads then fail at once instead of on the dead descriptor.
+    PortError error;
+    PortError settingError;
+    if (old) {
+        old->Close(error);
+    }
+    std::shared_ptr<PortDevice> device = attempt->Run(settings, error, settingError);
+    std::string path;
+    bool closedSince = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_attempt == attempt) {
+            m_attempt.reset();
+        }
+        closedSince = generation != m_generation;
+        if (!closedSince && device) {
+            m_hCom = device;
+            m_lost = false;
+            path = m_devicePath;
+        }
+    }
+    if (closedSince) {
+        // Close came while the attempt ran: it cancelled it, so no device is
+        // left, or the device came just before and goes with the port.
+        if (device) {
+            device->Close(error);
+        }
         return true;
     }
-    // The gone device is released once, on the first attempt; the calls of
-    // other threads then fail at once instead of on the dead descriptor.
-    PortError error;
-    old->Close(error);
-    auto device = OpenPortDevice(identity, m_wPortNo, error);
     if (!device) {
         return false;
     }
-    device->Apply(m_commConfig.dcb, error);
-    device->SetTimeouts(m_timeouts, error);
-    device->SetLine(ModemLine::Rts, m_bRts == 1, error);
-    device->SetLine(ModemLine::Dtr, m_bDtr == 1, error);
-    std::string path;
-    {
-        std::lock_guard lock(m_mutex);
-        m_hCom = std::move(device);
-        m_lost = false;
-        path = m_devicePath;
-    }
-    // Receivers that wait on the released device without a time-out wait on
-    // their wake-ups alone; the port's return is a change they must see.
+    // Workers asleep on the old device look again.
     PortChangeWakeups().SignalAll();
     if (PortEventSink* sink = GetPortEventSink()) {
         sink->PortBack(m_wPortNo, path);
@@ -298,39 +341,47 @@ BOOL CComPort::Open(WORD n) {
         ShowOpenError(n);
         return 0;
     }
+    const std::string path = GetPortMap().DevicePath(n);
+    std::shared_ptr<OpenAttempt> attempt;
+    std::uint64_t generation = 0;
+    OpenAttempt::Settings settings{};
     {
-        std::lock_guard openClose(m_openCloseMutex);
-        if (IsOpen()) {
-            return 0;
-        }
-        const std::string path = GetPortMap().DevicePath(n);
-        PortError error;
-        std::unique_ptr<PortDevice> device;
-        if (path.empty()) {
-            error = MakeCallerError("COM" + std::to_string(n) + ": no device assigned");
-        } else {
-            device = OpenPortDevice(path, n, error);
-        }
         std::lock_guard lock(m_mutex);
+        if (m_hCom || m_attempt) {
+            return 0; // open already, or being opened
+        }
         m_devicePath = path;
         m_identity = StableDevicePath(path);
-        if (device) {
-            m_hCom = std::move(device);
-            m_lastError = PortError{};
-        } else {
-            m_lastError = error;
+        generation = m_generation;
+        settings = {m_commConfig.dcb, m_timeouts, std::nullopt, std::nullopt};
+        if (!path.empty()) {
+            attempt = std::make_shared<OpenAttempt>(path, n);
+            m_attempt = attempt;
         }
-        m_openError = std::move(error);
     }
-    if (!IsOpen()) {
+    if (!attempt) {
+        FailOpen(MakeCallerError("COM" + std::to_string(n) + ": no device assigned"));
         ShowOpenError(n);
+        return 0;
+    }
+    PortError error;
+    PortError settingError;
+    std::shared_ptr<PortDevice> device =
+        RunOpenAttempt(*attempt, settings, RemoteUrl::LooksRemote(path), error, settingError);
+    const bool published = Publish(attempt, generation, device, error);
+    if (!published) {
+        // An open that a Close ended is no failure to tell of.
+        if (!attempt->Cancelled() && !device) {
+            ShowOpenError(n);
+        }
         return 0;
     }
     // Settings the device rejects do not fail the open; LastOpenError tells
     // why (the first that failed).
-    if (!ApplyState() || !SetTimeouts()) {
+    if (settingError.IsError()) {
+        Failed(settingError, device.get());
         std::lock_guard lock(m_mutex);
-        m_openError = m_lastError;
+        m_openError = settingError;
     }
     PortChangeWakeups().SignalAll();
     if (PortTapCall tap; tap) {
@@ -339,17 +390,68 @@ BOOL CComPort::Open(WORD n) {
     return 1;
 }
 
-BOOL CComPort::Close() {
-    // A revival under way ends first: its attempt takes the open/close lock.
-    std::unique_ptr<PortRevival> revival;
+std::shared_ptr<PortDevice> CComPort::RunOpenAttempt(OpenAttempt& attempt,
+                                                     const OpenAttempt::Settings& settings,
+                                                     bool remote, PortError& error,
+                                                     PortError& settingError) {
+    if (!remote) {
+        return attempt.Run(settings, error, settingError);
+    }
+    PortEventSink* sink = GetPortEventSink();
+    if (sink) {
+        sink->PortConnecting(m_wPortNo, DevicePath());
+    }
+    std::shared_ptr<PortDevice> device;
+    RunServing([&] { device = attempt.Run(settings, error, settingError); });
+    if (sink) {
+        sink->PortConnectEnded(m_wPortNo);
+    }
+    return device;
+}
+
+bool CComPort::Publish(const std::shared_ptr<OpenAttempt>& attempt, std::uint64_t generation,
+                       const std::shared_ptr<PortDevice>& device, PortError error) {
+    bool published = false;
     {
         std::lock_guard lock(m_mutex);
+        if (m_attempt == attempt) {
+            m_attempt.reset();
+        }
+        if (device && generation == m_generation) {
+            m_hCom = device;
+            error = PortError{};
+            published = true;
+        } else if (device) {
+            error = MakeOsError(ECANCELED, m_devicePath + ": the port was closed while opening");
+        }
+        m_lastError = error;
+        m_openError = std::move(error);
+    }
+    if (device && !published) {
+        PortError ignored;
+        device->Close(ignored);
+    }
+    return published;
+}
+
+BOOL CComPort::Close() {
+    // A revival or an open under way ends first, at once: its attempt is
+    // cancelled, and nothing it opens afterwards becomes the port's device.
+    std::unique_ptr<PortRevival> revival;
+    std::shared_ptr<OpenAttempt> attempt;
+    std::shared_ptr<PortDevice> device;
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_generation;
         revival = std::move(m_revival);
         m_lost = false;
+        attempt = m_attempt;
+        device = m_hCom;
+    }
+    if (attempt) {
+        attempt->Cancel();
     }
     revival.reset();
-    std::lock_guard openClose(m_openCloseMutex);
-    std::shared_ptr<PortDevice> device = Device();
     if (!device) {
         return 1;
     }
@@ -363,7 +465,9 @@ BOOL CComPort::Close() {
     }
     {
         std::lock_guard lock(m_mutex);
-        m_hCom.reset();
+        if (m_hCom == device) {
+            m_hCom.reset();
+        }
     }
     PortChangeWakeups().SignalAll();
     if (PortTapCall tap; tap) {
@@ -382,11 +486,14 @@ BOOL CComPort::Purge() {
         return 1;
     }
     PortError error;
-    if (device->Purge(PurgeWhich::Rx, error)) {
+    const auto purge = [&](PurgeWhich which) {
+        return DeviceCall(*device, [&] { return device->Purge(which, error); });
+    };
+    if (purge(PurgeWhich::Rx)) {
         return 1;
     }
     Failed(error, device.get());
-    if (device->Purge(PurgeWhich::Tx, error)) {
+    if (purge(PurgeWhich::Tx)) {
         return 1;
     }
     Failed(error, device.get());
@@ -394,16 +501,6 @@ BOOL CComPort::Purge() {
 }
 
 BOOL CComPort::SetState() {
-    if (!ApplyState()) {
-        return 0;
-    }
-    if (PortTapCall tap; tap) {
-        tap->SettingsChanged(*this);
-    }
-    return 1;
-}
-
-BOOL CComPort::ApplyState() {
     std::shared_ptr<PortDevice> device = Device();
     if (!device) {
         SetLastError(MakeCallerError("line settings: port not open"));
@@ -411,9 +508,13 @@ BOOL CComPort::ApplyState() {
         return 0;
     }
     PortError error;
-    if (!device->Apply(m_commConfig.dcb, error)) {
+    const DCB dcb = m_commConfig.dcb;
+    if (!DeviceCall(*device, [&] { return device->Apply(dcb, error); })) {
         Failed(error, device.get());
         return 0;
+    }
+    if (PortTapCall tap; tap) {
+        tap->SettingsChanged(*this);
     }
     return 1;
 }
@@ -613,7 +714,7 @@ BOOL CComPort::ReadWaiting(void* p, size_t n, size_t* pDone) {
     }
     PortError error;
     if (!device->ReadWaiting(p, n, *pDone, error)) {
-        SetLastError(error);
+        Failed(error, device.get());
         return 0;
     }
     if (PortTapCall tap; tap && *pDone > 0) {
@@ -636,8 +737,8 @@ bool CComPort::WaitForData(int ms, int wakeFd) {
         return true;
     }
     // A receiver that only waits must notice a device that went away too.
-    if (device->Gone()) {
-        NoteLost(DevicePath() + ": device has gone away", device.get());
+    if (const std::optional<std::string> reason = device->GoneReason()) {
+        NoteLost(device.get(), *reason);
     }
     return false;
 }
@@ -650,7 +751,7 @@ BOOL CComPort::SetRts(BOOL on) {
         return 0;
     }
     PortError error;
-    if (!device->SetLine(ModemLine::Rts, on == 1, error)) {
+    if (!DeviceCall(*device, [&] { return device->SetLine(ModemLine::Rts, on == 1, error); })) {
         Failed(error, device.get());
         return 0;
     }
@@ -668,7 +769,7 @@ BOOL CComPort::SetDtr(BOOL on) {
         return 0;
     }
     PortError error;
-    if (!device->SetLine(ModemLine::Dtr, on == 1, error)) {
+    if (!DeviceCall(*device, [&] { return device->SetLine(ModemLine::Dtr, on == 1, error); })) {
         Failed(error, device.get());
         return 0;
     }

@@ -22,9 +22,17 @@
 // WriteBlock(p, n) / ReadBlock(p, n).
 //
 // A device that goes away while open (hang-up, EIO, ENXIO; a dropped server
-// connection) is released once and looked for again in the background; the
-// port stays open meanwhile (its calls fail), and when the device returns it
-// is reopened with the stored settings. PortEvents.h tells the operator.
+// connection) is noticed whether a thread reads, writes or only waits for
+// data, released once and looked for again in the background; the port stays
+// open meanwhile (its calls fail), and when the device returns it is reopened
+// with the stored settings. PortEvents.h tells the operator.
+//
+// No port call waits for the network on the calling thread: opening a
+// server's port, and the calls that wait for its answers (SetState, SetRts,
+// SetDtr, Purge), run on a thread of their own while the caller waits through
+// the thread waiter (ThreadWaiter.h), which keeps the UI thread serving its
+// event loop. A Close ends an open or a revival under way at once, whatever
+// it waits for; an open that a Close ended fails without a message box.
 //
 // A capture listens through the installed PortTap (PortTap.h): every byte read
 // or written, RTS/DTR set, modem lines read, and the open, settings change,
@@ -37,10 +45,12 @@
 #include "base/WakeupList.h"
 #include "base/WinTypes.h"
 #include "port/CommRecords.h"
+#include "port/OpenAttempt.h"
 #include "port/PortError.h"
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -144,14 +154,22 @@ protected:
 
 private:
     std::shared_ptr<PortDevice> Device() const;
-    // A call on device failed: keeps the reason and, when the device has gone
-    // away (and is still the port's), starts bringing the port back (PortRevival).
+    // A call of device failed: keeps the reason and, when the device has gone
+    // away, starts bringing the port back (PortRevival).
     void Failed(const PortError& error, const PortDevice* device);
-    void NoteLost(const std::string& reason, const PortDevice* gone);
-    bool Revive();
+    void NoteLost(const PortDevice* device, const std::string& reason);
+    // One attempt of the revival begun in generation: true when it is over
+    // (the port is back, or closed since).
+    bool Revive(std::uint64_t generation);
+    std::shared_ptr<PortDevice> RunOpenAttempt(OpenAttempt& attempt,
+                                               const OpenAttempt::Settings& settings, bool remote,
+                                               PortError& error, PortError& settingError);
+    // Makes the device the port's unless a Close came since generation (the
+    // device is then closed); records the open's error. True when made.
+    bool Publish(const std::shared_ptr<OpenAttempt>& attempt, std::uint64_t generation,
+                 const std::shared_ptr<PortDevice>& device, PortError error);
     void SetLastError(PortError error) const;
     void FailOpen(PortError error); // sets LastError and LastOpenError
-    BOOL ApplyState();              // SetState without telling a tap (Open tells its own)
     void ShowOpenError(WORD n) const;
     BOOL Write(PortDevice& device, const void* p, size_t n, size_t* pDone);
     BOOL Read(PortDevice& device, void* p, size_t n, size_t* pDone);
@@ -159,13 +177,16 @@ private:
     const unsigned long long m_id; // key of the per-thread block sizes
     const bool m_bNeverOpen = false;
 
-    std::mutex m_openCloseMutex; // one Open or Close at a time
-    mutable std::mutex m_mutex;  // guards m_hCom, m_devicePath, m_comStat, m_dwErrors, m_lastError
+    // Guards m_hCom, m_devicePath, m_identity, m_lost, m_revival, m_attempt,
+    // m_generation, m_comStat, m_dwErrors, m_lastError, m_openError.
+    mutable std::mutex m_mutex;
     std::shared_ptr<PortDevice> m_hCom;
     std::string m_devicePath;
     std::string m_identity; // what a returning device is found by (StableDevicePath)
     bool m_lost = false;    // the device went away; m_revival brings it back
     std::unique_ptr<PortRevival> m_revival;
+    std::shared_ptr<OpenAttempt> m_attempt; // the open or revival attempt under way
+    std::uint64_t m_generation = 0;         // counts the Closes
     std::atomic<WORD> m_wPortNo{1};
     std::atomic<BOOL> m_bCts{0}, m_bCtsPrev{0};
     std::atomic<BOOL> m_bDsr{0}, m_bDsrPrev{0};

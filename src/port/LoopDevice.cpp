@@ -1,12 +1,12 @@
 #include "port/LoopDevice.h"
 
+#include "port/OpenNames.h"
 #include "port/ReadTimer.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <poll.h>
-#include <set>
 #include <string>
 
 namespace ruvo {
@@ -15,18 +15,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The numbers with an open plug. Never destroyed: ports closed by the
-// destruction of the port table at exit still reach it.
-struct OpenPlugs {
-    std::mutex mutex;
-    std::set<WORD> numbers;
-};
-
-OpenPlugs& Plugs() {
-    static OpenPlugs* plugs = new OpenPlugs;
-    return *plugs;
-}
-
 std::string LoopName(WORD comNo) {
     return "loop (COM" + std::to_string(comNo) + ")";
 }
@@ -34,9 +22,7 @@ std::string LoopName(WORD comNo) {
 } // namespace
 
 std::unique_ptr<LoopDevice> LoopDevice::Open(WORD comNo, PortError& error) {
-    OpenPlugs& plugs = Plugs();
-    std::lock_guard lock(plugs.mutex);
-    if (!plugs.numbers.insert(comNo).second) {
+    if (!OpenDeviceNames().Reserve(LoopName(comNo))) {
         error = PortError{PortErrorKind::OsError, EBUSY, LoopName(comNo) + ": already open"};
         return nullptr;
     }
@@ -259,9 +245,7 @@ bool LoopDevice::Close(PortError&) {
         m_changed.notify_all();
         m_arrived.Signal();
     }
-    OpenPlugs& plugs = Plugs();
-    std::lock_guard lock(plugs.mutex);
-    plugs.numbers.erase(m_comNo);
+    OpenDeviceNames().Release(LoopName(m_comNo));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "port/NetworkDevice.h"
 
 #include "port/ComPortOption.h"
+#include "port/OpenNames.h"
 #include "port/ReadTimer.h"
 #include "port/TcpConnector.h"
 #include "port/TelnetCodec.h"
@@ -11,7 +12,6 @@
 #include <chrono>
 #include <cstring>
 #include <poll.h>
-#include <set>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,17 +24,8 @@ using Clock = std::chrono::steady_clock;
 
 // Server ports open in this program: a second open of one fails as a second
 // open of a device does.
-std::mutex g_openMutex;
-std::set<std::string> g_open;
-
-bool Reserve(const std::string& endpoint) {
-    std::lock_guard lock(g_openMutex);
-    return g_open.insert(endpoint).second;
-}
-
-void Release(const std::string& endpoint) {
-    std::lock_guard lock(g_openMutex);
-    g_open.erase(endpoint);
+std::string OpenName(const RemoteUrl& url) {
+    return "server " + url.Endpoint();
 }
 
 } // namespace
@@ -49,36 +40,39 @@ public:
     void Subnegotiation(std::uint8_t option, const std::string& payload) override {
         m_device.OnSubnegotiation(option, payload);
     }
-    void Broken(const std::string& reason) override { m_device.HangUp(reason); }
+    void Broken(const std::string& reason) override {
+        m_device.HangUp("the server broke the Telnet protocol: " + reason);
+    }
 
 private:
     NetworkDevice& m_device;
 };
 
-std::unique_ptr<PortDevice> OpenNetworkDevice(const std::string& name, PortError& error) {
+std::unique_ptr<PortDevice> OpenNetworkDevice(const std::string& name, PortError& error,
+                                              int cancelFd) {
     const auto url = RemoteUrl::Parse(name);
     if (!url) {
         error =
             MakeCallerError(name + ": not a server port (tcp://host:port or rfc2217://host:port)");
         return nullptr;
     }
-    return NetworkDevice::Open(*url, name, error);
+    return NetworkDevice::Open(*url, name, error, cancelFd);
 }
 
 std::unique_ptr<NetworkDevice> NetworkDevice::Open(const RemoteUrl& url, const std::string& name,
-                                                   PortError& error) {
-    if (!Reserve(url.Endpoint())) {
+                                                   PortError& error, int cancelFd) {
+    if (!OpenDeviceNames().Reserve(OpenName(url))) {
         error = PortError{PortErrorKind::OsError, EBUSY, name + ": in use by another port"};
         return nullptr;
     }
-    const int fd = TcpConnector::Connect(url.host, url.port, name, error);
+    const int fd = TcpConnector::Connect(url.host, url.port, name, error, cancelFd);
     const int wakeFd = fd >= 0 ? ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) : -1;
     if (fd < 0 || wakeFd < 0) {
         if (fd >= 0) {
             error = MakeOsError(errno, name);
             ::close(fd);
         }
-        Release(url.Endpoint());
+        OpenDeviceNames().Release(OpenName(url));
         return nullptr;
     }
     std::unique_ptr<NetworkDevice> device(new NetworkDevice(url, name, fd, wakeFd));
@@ -132,23 +126,23 @@ void NetworkDevice::HangUp(const std::string& reason) {
 void NetworkDevice::IoLoop() {
     for (;;) {
         short events = 0;
+        bool hungUp = false;
         {
             std::lock_guard lock(m_mutex);
             if (m_closing) {
                 return;
             }
-            if (m_hungUp) {
-                events = 0;
-            } else {
-                if (m_received.size() < kReceiveLimit) {
-                    events |= POLLIN;
-                }
-                if (m_outHead < m_outgoing.size()) {
-                    events |= POLLOUT;
-                }
+            hungUp = m_hungUp;
+            if (m_received.size() < kReceiveLimit) {
+                events |= POLLIN;
+            }
+            if (m_outHead < m_outgoing.size()) {
+                events |= POLLOUT;
             }
         }
-        pollfd fds[2] = {{m_fd, events, 0}, {m_wakeFd, POLLIN, 0}};
+        // A hung-up socket reports POLLHUP whatever it is asked: it is not
+        // polled again, and the thread sleeps until Close wakes it.
+        pollfd fds[2] = {{hungUp ? -1 : m_fd, events, 0}, {m_wakeFd, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0 && errno != EINTR) {
             std::lock_guard lock(m_mutex);
             HangUp(std::string("waiting for the server: ") + std::strerror(errno));
@@ -214,16 +208,30 @@ void NetworkDevice::SendToSocket() {
 }
 
 void NetworkDevice::OnData(const char* bytes, size_t n) {
+    if (m_hungUp) {
+        return; // what came with the bytes that ended the connection
+    }
     m_received.append(bytes, n);
     m_changed.notify_all();
     m_arrived.Signal();
 }
 
 void NetworkDevice::OnSend(const char* bytes, size_t n) {
-    const bool wasIdle = m_outHead >= m_outgoing.size();
+    QueueOutgoing(bytes, n);
+}
+
+void NetworkDevice::QueueOutgoing(const char* bytes, size_t n) {
+    if (m_hungUp) {
+        return;
+    }
+    const size_t pending = m_outgoing.size() - m_outHead;
+    if (pending + n > kOutgoingLimit) {
+        HangUp("the server does not read what is sent to it");
+        return;
+    }
     m_outgoing.append(bytes, n);
     m_queuedTotal += n;
-    if (wasIdle) {
+    if (pending == 0) {
         Wake();
     }
 }
@@ -348,6 +356,10 @@ bool NetworkDevice::SetTimeouts(const COMMTIMEOUTS& timeouts, PortError& error) 
 }
 
 bool NetworkDevice::SetLine(ModemLine line, bool on, PortError& error) {
+    return LineCommand(line, on, true, error);
+}
+
+bool NetworkDevice::LineCommand(ModemLine line, bool on, bool confirmed, PortError& error) {
     Call call(m_gate);
     if (!Usable(call, error)) {
         return false;
@@ -356,7 +368,13 @@ bool NetworkDevice::SetLine(ModemLine line, bool on, PortError& error) {
         error = MakeUnsupported(m_name + ": a raw TCP port has no modem lines");
         return false;
     }
-    return Exchange({ModemLineCommand(line == ModemLine::Rts, on)}, error);
+    const ComPortCommand command = ModemLineCommand(line == ModemLine::Rts, on);
+    if (confirmed) {
+        return Exchange({command}, error);
+    }
+    std::lock_guard lock(m_mutex);
+    m_telnet->SendSubnegotiation(cpo::kOption, command.Payload());
+    return true;
 }
 
 bool NetworkDevice::GetModemStatus(DWORD& bits, PortError& error) {
@@ -472,15 +490,10 @@ bool NetworkDevice::Write(const void* p, size_t n, size_t& done, PortError& erro
     constexpr size_t kChunk = 16 << 10;
     while (done < n) {
         const size_t chunk = std::min(kChunk, n - done);
-        const bool wasIdle = m_outHead >= m_outgoing.size();
         if (m_telnet) {
             m_telnet->SendData(bytes + done, chunk);
         } else {
-            m_outgoing.append(bytes + done, chunk);
-            m_queuedTotal += chunk;
-        }
-        if (wasIdle) {
-            Wake();
+            QueueOutgoing(bytes + done, chunk);
         }
         // The chunk counts once it has left for the server.
         const std::uint64_t mark = m_queuedTotal;
@@ -527,30 +540,44 @@ bool NetworkDevice::ReadWaiting(void* p, size_t n, size_t& done, PortError& erro
 
 bool NetworkDevice::WaitReadable(int ms, int wakeFd) {
     Call call(m_gate);
-    bool gone = !call.Ok();
-    {
-        std::lock_guard lock(m_mutex);
-        if (!gone && !m_hungUp && !m_received.empty()) {
-            return true;
-        }
-        gone = gone || m_hungUp;
-        m_arrived.Drain(); // under the lock: a later arrival signals again
-    }
-    if (gone) {
-        // A gone port must not look readable, nor let a polling loop spin.
+    if (!call.Ok()) {
+        // Closed: nothing to wait on but the caller's wake-up.
         WaitForWakeup(wakeFd, ms);
         return false;
     }
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_hungUp && !m_received.empty()) {
+            return true;
+        }
+        // The first wait after the hang-up returns at once, so that its
+        // caller can tell of it (GoneReason).
+        if (m_hungUp && !m_goneSeen) {
+            m_goneSeen = true;
+            return false;
+        }
+        m_arrived.Drain(); // under the lock: a later arrival signals again
+    }
+    // A gone port waits here too, without looking readable: an arrival no
+    // longer signals, but Close does, so this call never holds Close up.
     pollfd fds[2] = {{m_arrived.Fd(), POLLIN, 0}, {wakeFd, POLLIN, 0}};
     while (::poll(fds, 2, ms) < 0 && errno == EINTR) {
     }
     std::lock_guard lock(m_mutex);
+    m_goneSeen = m_hungUp;
     return !m_hungUp && !m_closing && !m_received.empty();
 }
 
-bool NetworkDevice::Gone() const {
+std::optional<std::string> NetworkDevice::GoneReason() const {
     std::lock_guard lock(m_mutex);
-    return m_hungUp;
+    if (!m_hungUp) {
+        return std::nullopt;
+    }
+    return m_name + ": " + m_hangUpReason;
+}
+
+bool NetworkDevice::SendLine(ModemLine line, bool on, PortError& error) {
+    return LineCommand(line, on, false, error);
 }
 
 bool NetworkDevice::Close(PortError&) {
@@ -569,7 +596,7 @@ bool NetworkDevice::Close(PortError&) {
         m_telnet.reset();
         ::close(m_wakeFd);
         ::close(m_fd);
-        Release(m_url.Endpoint());
+        OpenDeviceNames().Release(OpenName(m_url));
     });
     return true;
 }

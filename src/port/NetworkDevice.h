@@ -18,7 +18,13 @@
 // confirms every one within a few seconds; on a tcp port the line cannot be
 // changed, so Apply keeps the values and succeeds, and the modem lines read 0.
 // A connection the server closes or resets marks the port gone: every later
-// call fails with EIO and WaitReadable sleeps its bound.
+// call fails with EIO, GoneReason says why, and the I/O thread no longer looks
+// at the socket (a hung-up socket is always "ready"); WaitReadable then sleeps
+// until its bound, the caller's wake-up or Close. So does a server that breaks
+// the Telnet protocol (libtelnet's errors and warnings, with its words), and
+// one that does not read what it is sent: the bytes queued for the socket are
+// bounded (kOutgoingLimit), and a server that lets more pile up, such as one
+// that floods negotiation without reading the replies, is dropped.
 //
 // One open per server port within the program, as for a device.
 
@@ -45,11 +51,13 @@ class NetworkDevice final : public PortDevice {
 public:
     static constexpr size_t kReceiveLimit = 1 << 20;
     static constexpr size_t kSendLimit = 64 << 10;
+    static constexpr size_t kOutgoingLimit = 1 << 20;
     static constexpr int kAnswerMs = 3000;
 
-    // name is the port map's text, for messages.
+    // name is the port map's text, for messages. The connection's waits end
+    // at once when cancelFd (-1: none) is readable.
     static std::unique_ptr<NetworkDevice> Open(const RemoteUrl& url, const std::string& name,
-                                               PortError& error);
+                                               PortError& error, int cancelFd = -1);
     ~NetworkDevice() override;
 
     bool Apply(const DCB& dcb, PortError& error) override;
@@ -62,7 +70,10 @@ public:
     bool GetModemStatus(DWORD& bits, PortError& error) override;
     bool ReadWaiting(void* p, size_t n, size_t& done, PortError& error) override;
     bool WaitReadable(int ms, int wakeFd) override;
-    bool Gone() const override;
+    // Sends the level without waiting for the server's confirmation.
+    bool SendLine(ModemLine line, bool on, PortError& error) override;
+    std::optional<std::string> GoneReason() const override;
+    bool Remote() const override { return true; }
     bool Close(PortError& error) override;
 
 private:
@@ -77,7 +88,10 @@ private:
     void ReceiveFromSocket();
     void SendToSocket();
     void HangUp(const std::string& reason);
+    void QueueOutgoing(const char* bytes, size_t n); // m_mutex held
     bool Exchange(const std::vector<ComPortCommand>& commands, PortError& error);
+    // A modem line level, confirmed by the server or only sent.
+    bool LineCommand(ModemLine line, bool on, bool confirmed, PortError& error);
     bool WaitForComPortOption(std::unique_lock<std::mutex>& lock, PortError& error);
 
     // Callbacks of the Telnet layer, with m_mutex held.
@@ -95,6 +109,7 @@ private:
     std::condition_variable m_changed;
     bool m_closing = false; // Close has begun: every wait below ends
     bool m_hungUp = false;
+    bool m_goneSeen = false; // a WaitReadable has returned since the hang-up
     std::string m_hangUpReason;
     std::unique_ptr<TelnetCodec> m_telnet; // rfc2217 only
     std::unique_ptr<Protocol> m_protocol;  // the Telnet layer's sink
@@ -121,6 +136,7 @@ private:
 
 // Opens a remote port by its port map name (RemoteUrl::LooksRemote); a
 // malformed name fails with a caller error.
-std::unique_ptr<PortDevice> OpenNetworkDevice(const std::string& name, PortError& error);
+std::unique_ptr<PortDevice> OpenNetworkDevice(const std::string& name, PortError& error,
+                                              int cancelFd = -1);
 
 } // namespace ruvo

@@ -61,12 +61,13 @@ void WaitForWakeup(int wakeFd, int ms) {
     }
 }
 
-std::unique_ptr<PortDevice> OpenPortDevice(const std::string& path, WORD comNo, PortError& error) {
+std::unique_ptr<PortDevice> OpenPortDevice(const std::string& path, WORD comNo, PortError& error,
+                                           int cancelFd) {
     if (path == "loop") {
         return LoopDevice::Open(comNo, error);
     }
     if (RemoteUrl::LooksRemote(path)) {
-        return OpenNetworkDevice(path, error);
+        return OpenNetworkDevice(path, error, cancelFd);
     }
     return PosixSerialDevice::Open(path, error);
 }

@@ -7,8 +7,10 @@
 // calls blocked in Read, Write and WaitReadable (they fail), waits for them to
 // leave and only then releases the device, so no thread ever works on a
 // released descriptor. A device that has gone away (hang-up, EIO) fails every
-// later call; WaitReadable then waits its bound (or for the wake-up) and
-// returns false, so a polling loop never spins.
+// later call; the first WaitReadable after it returns false at once, so that a
+// caller that only waits learns of it (GoneReason), and every later one waits
+// its bound, the caller's wake-up or Close, and returns false: a polling loop
+// never spins and no wait ever holds Close up.
 //
 // Failures return false and fill the PortError argument.
 
@@ -18,6 +20,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ruvo {
@@ -43,6 +46,11 @@ public:
     virtual bool QueueStatus(COMSTAT& stat, DWORD& errors, PortError& error) = 0;
     virtual bool Purge(PurgeWhich which, PortError& error) = 0;
     virtual bool SetLine(ModemLine line, bool on, PortError& error) = 0;
+    // Sets a line as a reopened port restores it: like SetLine, but a back
+    // end that would wait for the far end to confirm the level only sends it.
+    virtual bool SendLine(ModemLine line, bool on, PortError& error) {
+        return SetLine(line, on, error);
+    }
     // MS_CTS_ON | MS_DSR_ON | MS_RING_ON | MS_RLSD_ON.
     virtual bool GetModemStatus(DWORD& bits, PortError& error) = 0;
     // Reads what is waiting now, up to n bytes, without waiting for more: one
@@ -54,23 +62,26 @@ public:
     // is readable, which is left for the caller to drain. A closed or hung-up
     // device waits on wakeFd alone and returns false.
     virtual bool WaitReadable(int ms, int wakeFd) = 0;
-    // True once the device has gone away (hang-up, EIO, a dropped connection):
-    // every later call fails. Lets a caller that only waits notice it.
-    virtual bool Gone() const { return false; }
+    // Why the device has gone away (hang-up, EIO, a dropped connection), once
+    // it has: every later call fails. Lets a caller that only waits notice it.
+    virtual std::optional<std::string> GoneReason() const { return std::nullopt; }
+    // A serial server's port: its calls may wait for the network.
+    virtual bool Remote() const { return false; }
     // Releases the device (restoring what Open changed on it).
     virtual bool Close(PortError& error) = 0;
 };
 
 // Opens the device named by a port map path: "loop" gives a loopback plug of
 // its own for COM number comNo (one open per number at a time);
-// "tcp://host:port" and "rfc2217://host:port" a serial server's port; anything
-// else is a tty device path. nullptr on failure, with error filled.
-std::unique_ptr<PortDevice> OpenPortDevice(const std::string& path, WORD comNo, PortError& error);
+// "tcp://host:port" and "rfc2217://host:port" a serial server's port, whose
+// waits for the network end at once when cancelFd (-1: none) is readable;
+// anything else is a tty device path. nullptr on failure, with error filled.
+std::unique_ptr<PortDevice> OpenPortDevice(const std::string& path, WORD comNo, PortError& error,
+                                           int cancelFd = -1);
 
 // Waits until wakeFd is readable or ms have passed (ms < 0: no time-out), for
 // the devices that have nothing to wait on.
 void WaitForWakeup(int wakeFd, int ms);
-std::unique_ptr<PortDevice> OpenPortDevice(const std::string& path, WORD comNo, PortError& error);
 
 // Checks the DCB fields against what the back ends can apply: ranges, the
 // stop-bit/data-bit pairs (1.5 only with 5 data bits, 2 not with 5), and the

@@ -32,16 +32,21 @@ PortError MakeUnsupported(const std::string& message) {
     return PortError{PortErrorKind::Unsupported, 0, message};
 }
 
-std::string PermissionHint(const std::string& path) {
+std::string PermissionGroup(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || (st.st_mode & S_IRWXG) == 0) {
+    if (::stat(path.c_str(), &st) != 0 || st.st_gid == 0) {
         return {};
     }
-    std::string group = std::to_string(st.st_gid);
-    if (const struct group* g = ::getgrgid(st.st_gid)) {
-        group = g->gr_name;
+    const mode_t readWrite = S_IRGRP | S_IWGRP;
+    const mode_t othersReadWrite = S_IROTH | S_IWOTH;
+    if ((st.st_mode & readWrite) != readWrite ||
+        (st.st_mode & othersReadWrite) == othersReadWrite) {
+        return {};
     }
-    return "join the group \"" + group + "\" that owns " + path + " (then log in again)";
+    if (const struct group* g = ::getgrgid(st.st_gid)) {
+        return g->gr_name;
+    }
+    return std::to_string(st.st_gid);
 }
 
 } // namespace ruvo

@@ -1,7 +1,7 @@
 #pragma once
 // The reason of the last failure of a port operation, kept by each port so the
-// frame can tell the operator why (for instance a permission problem with a
-// hint to join the group that owns the device).
+// frame can tell the operator why (for instance a permission problem, with
+// the group to join where that helps).
 //
 // Kinds: CallerError (the call itself was wrong: port closed, bad number,
 // settings outside what the records allow), OsError (the system refused: errno
@@ -32,8 +32,10 @@ PortError MakeOsError(int err, const std::string& what);
 PortError MakeCallerError(const std::string& message);
 PortError MakeUnsupported(const std::string& message);
 
-// Extra advice for permission failures on a device path: "join the group
-// "dialout" that owns /dev/ttyUSB0" (empty when there is nothing to advise).
-std::string PermissionHint(const std::string& path);
+// The group whose members may open the device at path, when joining it is
+// what a refused open needs: the group owns the device and may read and
+// write it, others may not, and it is not root's own group (a device of
+// root:root is meant for root alone). "" when joining a group would not help.
+std::string PermissionGroup(const std::string& path);
 
 } // namespace ruvo

@@ -5,9 +5,11 @@
 // A thread of its own calls the attempt, first after a short pause and then
 // again until it succeeds or the revival is ended. Local devices are looked
 // for at a steady short pause (a returning adapter is found within about a
-// quarter of a second); remote ports with a pause that grows to a few seconds,
-// so an absent server is not hammered. The thread sleeps on a condition
-// variable between attempts and ends at once when the revival is destroyed.
+// quarter of a second); remote ports with a pause that grows to a second, so
+// an absent server is not hammered and a returning one is still found within
+// about a second. The thread sleeps on a condition variable between attempts
+// and ends when the revival is destroyed; an attempt under way must be ended
+// first by its owner (OpenAttempt::Cancel), which CComPort::Close does.
 
 #include <chrono>
 #include <condition_variable>
@@ -21,7 +23,7 @@ class PortRevival {
 public:
     using Attempt = std::function<bool()>; // true when the port is back
     static constexpr std::chrono::milliseconds kFirstPause{250};
-    static constexpr std::chrono::milliseconds kLongestPause{4000};
+    static constexpr std::chrono::milliseconds kLongestPause{1000};
 
     PortRevival(Attempt attempt, bool growing);
     ~PortRevival(); // ends the attempts and waits for the thread

@@ -34,11 +34,6 @@ PortError OpenError(int err, const std::string& path) {
     PortError error = MakeOsError(err, path);
     if (err == EBUSY || err == EWOULDBLOCK) {
         error = PortError{PortErrorKind::OsError, EBUSY, path + ": in use by another program"};
-    } else if (err == EACCES || err == EPERM) {
-        const std::string hint = PermissionHint(path);
-        if (!hint.empty()) {
-            error.message += " (" + hint + ")";
-        }
     } else if (err == ENOTTY) {
         error = PortError{PortErrorKind::CallerError, ENOTTY, path + ": not a serial device"};
     }
@@ -423,12 +418,19 @@ bool PosixSerialDevice::WaitReadable(int ms, int wakeFd) {
         if (::ioctl(m_fd, FIONREAD, &in) == 0 && in > 0) {
             return true;
         }
-        // Told at once, so that the caller notices the loss (Gone) and the
-        // port is looked for again; only later waits sleep on the gone device.
+        // Returned at once: the caller is to tell of the loss, and the next
+        // wait sleeps.
         m_hungUp = true;
         return false;
     }
     return (fds[0].revents & POLLIN) != 0;
+}
+
+std::optional<std::string> PosixSerialDevice::GoneReason() const {
+    if (!m_hungUp) {
+        return std::nullopt;
+    }
+    return m_path + ": device has gone away";
 }
 
 void PosixSerialDevice::DrainOutput() const {

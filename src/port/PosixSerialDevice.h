@@ -11,8 +11,10 @@
 // with an eventfd that Close signals, so a Close from another thread ends them
 // at once. Reads end by the COMMTIMEOUTS rules (ReadTimer); writes wait without
 // bound unless write time-outs are set. A hang-up (EIO, end of file, POLLHUP
-// without data) marks the device gone: every later call fails with EIO and
-// WaitReadable waits on the caller's wake-up alone.
+// without data) marks the device gone: every later call fails with EIO; the
+// WaitReadable that finds it returns at once, so a receiver that only reads
+// tells of the loss as a writer does, and the later ones wait for the
+// caller's wake-up or Close.
 //
 // Modem-line calls on a device without modem lines (pseudo-terminals) fail with
 // an Unsupported error; Apply ignores that for the DTR/RTS levels it sets, since
@@ -46,7 +48,7 @@ public:
     bool GetModemStatus(DWORD& bits, PortError& error) override;
     bool ReadWaiting(void* p, size_t n, size_t& done, PortError& error) override;
     bool WaitReadable(int ms, int wakeFd) override;
-    bool Gone() const override { return m_hungUp; }
+    std::optional<std::string> GoneReason() const override;
     bool Close(PortError& error) override;
 
 private:

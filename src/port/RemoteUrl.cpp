@@ -1,6 +1,8 @@
 #include "port/RemoteUrl.h"
 
+#include <arpa/inet.h>
 #include <cctype>
+#include <netinet/in.h>
 
 namespace ruvo {
 
@@ -26,12 +28,31 @@ bool ValidPort(const std::string& port) {
     return value >= 1 && value <= 65535;
 }
 
-bool ValidHostChar(char c, bool bracketed) {
-    const auto u = static_cast<unsigned char>(c);
-    if (std::isalnum(u) || c == '-' || c == '.') {
-        return true;
+bool NameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.';
+}
+
+bool ValidName(const std::string& host) {
+    for (const char c : host) {
+        if (!NameChar(c)) {
+            return false;
+        }
     }
-    return bracketed && (c == ':' || c == '%');
+    return true;
+}
+
+// An IPv6 address, with a zone of name characters after '%' if any.
+bool ValidIpv6(const std::string& host) {
+    const auto percent = host.find('%');
+    const std::string address = host.substr(0, percent);
+    if (percent != std::string::npos) {
+        const std::string zone = host.substr(percent + 1);
+        if (zone.empty() || !ValidName(zone)) {
+            return false;
+        }
+    }
+    in6_addr parsed{};
+    return ::inet_pton(AF_INET6, address.c_str(), &parsed) == 1;
 }
 
 } // namespace
@@ -72,17 +93,20 @@ std::optional<RemoteUrl> RemoteUrl::Parse(const std::string& name) {
     if (url.host.empty() || !ValidPort(url.port)) {
         return std::nullopt;
     }
-    for (const char c : url.host) {
-        if (!ValidHostChar(c, bracketed)) {
-            return std::nullopt;
-        }
+    if (bracketed ? !ValidIpv6(url.host) : !ValidName(url.host)) {
+        return std::nullopt;
     }
+    url.port = std::to_string(std::stol(url.port));
     return url;
 }
 
 std::string RemoteUrl::Endpoint() const {
     const bool v6 = host.find(':') != std::string::npos;
     return (v6 ? "[" + host + "]" : host) + ":" + port;
+}
+
+std::string RemoteUrl::Name() const {
+    return (scheme == Scheme::Tcp ? kTcp : kRfc2217) + Endpoint();
 }
 
 } // namespace ruvo

@@ -4,8 +4,9 @@
 //   "rfc2217://host:port"  Telnet with the COM-PORT-OPTION (line settings,
 //                          modem lines and purges reach the server's device).
 // host is a name, an IPv4 address or an IPv6 address in brackets
-// ("rfc2217://[::1]:3001"); port is 1..65535. Nothing else is accepted: no user
-// part, no path, no query, no blanks.
+// ("rfc2217://[::1]:3001", a zone after '%': "[fe80::1%eth0]"); what stands in
+// brackets must be an IPv6 address. port is 1..65535, kept without leading
+// zeros. Nothing else is accepted: no user part, no path, no query, no blanks.
 
 #include <optional>
 #include <string>
@@ -26,6 +27,8 @@ struct RemoteUrl {
     static std::optional<RemoteUrl> Parse(const std::string& name);
     // "host:port" as used for exclusivity (one open per server port).
     std::string Endpoint() const;
+    // The name again, as Parse reads it back: "<scheme>://" and Endpoint().
+    std::string Name() const;
 };
 
 } // namespace ruvo

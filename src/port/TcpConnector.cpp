@@ -1,8 +1,9 @@
 #include "port/TcpConnector.h"
 
+#include "base/Wakeup.h"
+
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -20,9 +21,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The answer of one name resolution, shared with the thread that resolves.
 struct Resolution {
     std::mutex mutex;
-    std::condition_variable done;
+    Wakeup done; // readable once finished
     bool finished = false;
     int status = 0;
     addrinfo* result = nullptr;
@@ -46,7 +48,7 @@ std::shared_ptr<Resolution> Resolve(const std::string& host, const std::string& 
         resolution->status = status;
         resolution->result = result;
         resolution->finished = true;
-        resolution->done.notify_all();
+        resolution->done.Signal();
     }).detach();
     return resolution;
 }
@@ -56,8 +58,27 @@ int RemainingMs(Clock::time_point deadline) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
+// Waits until fd has the events, the deadline passes or cancelFd is readable:
+// 0 when fd is ready, else ETIMEDOUT, ECANCELED or the errno of poll.
+int WaitFor(int fd, short events, Clock::time_point deadline, int cancelFd) {
+    for (;;) {
+        pollfd fds[2] = {{fd, events, 0}, {cancelFd, POLLIN, 0}};
+        const int r = ::poll(fds, 2, RemainingMs(deadline));
+        if (r < 0 && errno == EINTR) {
+            continue;
+        }
+        if (r < 0) {
+            return errno;
+        }
+        if (fds[1].revents != 0) {
+            return ECANCELED;
+        }
+        return r == 0 ? ETIMEDOUT : 0;
+    }
+}
+
 // One address: 0 on success, else the errno of the failure.
-int TryAddress(const addrinfo& address, Clock::time_point deadline, int& fd) {
+int TryAddress(const addrinfo& address, Clock::time_point deadline, int cancelFd, int& fd) {
     fd = ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
                   address.ai_protocol);
     if (fd < 0) {
@@ -67,12 +88,9 @@ int TryAddress(const addrinfo& address, Clock::time_point deadline, int& fd) {
     if (::connect(fd, address.ai_addr, address.ai_addrlen) != 0) {
         err = errno;
         if (err == EINPROGRESS) {
-            pollfd p{fd, POLLOUT, 0};
-            const int r = ::poll(&p, 1, RemainingMs(deadline));
+            err = WaitFor(fd, POLLOUT, deadline, cancelFd);
             socklen_t len = sizeof err;
-            if (r == 0) {
-                err = ETIMEDOUT;
-            } else if (r < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) {
+            if (err == 0 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) {
                 err = errno;
             }
         }
@@ -90,12 +108,14 @@ int TryAddress(const addrinfo& address, Clock::time_point deadline, int& fd) {
 } // namespace
 
 int TcpConnector::Connect(const std::string& host, const std::string& port, const std::string& what,
-                          PortError& error, int timeoutMs) {
+                          PortError& error, int cancelFd, int timeoutMs) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     const auto resolution = Resolve(host, port);
+    const int waited = WaitFor(resolution->done.Fd(), POLLIN, deadline, cancelFd);
     std::unique_lock lock(resolution->mutex);
-    if (!resolution->done.wait_until(lock, deadline, [&] { return resolution->finished; })) {
-        error = MakeOsError(ETIMEDOUT, what + ": looking up " + host);
+    if (!resolution->finished) {
+        error = waited == ECANCELED ? MakeOsError(ECANCELED, what + ": cancelled")
+                                    : MakeOsError(ETIMEDOUT, what + ": looking up " + host);
         return -1;
     }
     if (resolution->status != 0) {
@@ -107,12 +127,15 @@ int TcpConnector::Connect(const std::string& host, const std::string& port, cons
     for (const addrinfo* a = resolution->result; a != nullptr && RemainingMs(deadline) > 0;
          a = a->ai_next) {
         int fd = -1;
-        err = TryAddress(*a, deadline, fd);
+        err = TryAddress(*a, deadline, cancelFd, fd);
         if (err == 0) {
             return fd;
         }
+        if (err == ECANCELED) {
+            break;
+        }
     }
-    error = MakeOsError(err, what + ": connecting");
+    error = MakeOsError(err, what + (err == ECANCELED ? ": cancelled" : ": connecting"));
     return -1;
 }
 

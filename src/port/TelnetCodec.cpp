@@ -37,21 +37,30 @@ TelnetCodec::~TelnetCodec() {
 
 void TelnetCodec::Receive(const char* bytes, size_t n) {
     if (m_telnet == nullptr) {
-        m_sink.Broken("out of memory");
+        Break("out of memory");
         return;
     }
-    telnet_recv(m_telnet, bytes, n);
+    if (!m_broken) {
+        telnet_recv(m_telnet, bytes, n);
+    }
 }
 
 void TelnetCodec::SendData(const char* bytes, size_t n) {
-    if (m_telnet != nullptr) {
+    if (m_telnet != nullptr && !m_broken) {
         telnet_send(m_telnet, bytes, n);
     }
 }
 
 void TelnetCodec::SendSubnegotiation(std::uint8_t option, const std::string& payload) {
-    if (m_telnet != nullptr) {
+    if (m_telnet != nullptr && !m_broken) {
         telnet_subnegotiation(m_telnet, option, payload.data(), payload.size());
+    }
+}
+
+void TelnetCodec::Break(const char* reason) {
+    if (!m_broken) {
+        m_broken = true;
+        m_sink.Broken(reason);
     }
 }
 
@@ -60,6 +69,9 @@ void TelnetCodec::OnEvent(telnet_t*, telnet_event_t* event, void* self) {
 }
 
 void TelnetCodec::Handle(const telnet_event_t& event) {
+    if (m_broken) {
+        return; // the rest of a buffer that broke the protocol
+    }
     switch (event.type) {
     case TELNET_EV_DATA:
         m_sink.Data(event.data.buffer, event.data.size);
@@ -76,8 +88,10 @@ void TelnetCodec::Handle(const telnet_event_t& event) {
     case TELNET_EV_SUBNEGOTIATION:
         m_sink.Subnegotiation(event.sub.telopt, std::string(event.sub.buffer, event.sub.size));
         break;
+    case TELNET_EV_WARNING:
     case TELNET_EV_ERROR:
-        m_sink.Broken(event.error.msg != nullptr ? event.error.msg : "telnet protocol error");
+        Break(event.error.msg != nullptr && event.error.msg[0] != '\0' ? event.error.msg
+                                                                       : "telnet protocol error");
         break;
     default:
         break;

@@ -8,6 +8,12 @@
 // COM-PORT-OPTION, and BINARY and SUPPRESS-GO-AHEAD in both directions (data
 // is 8-bit clean only in binary mode). Not thread safe: the owner serialises
 // every call.
+//
+// A peer that breaks the protocol ends the codec: libtelnet's errors and its
+// warnings alike (a subnegotiation that outgrows its buffer, a stray byte
+// after IAC inside one) are reported once through Sink::Broken, and from then
+// on nothing more comes out, neither data nor replies, so what follows a
+// broken sequence is never taken for received data.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +34,8 @@ public:
         // The peer agreed (true) or refused (false) an option we offered.
         virtual void Agreed(std::uint8_t option, bool yes) = 0;
         virtual void Subnegotiation(std::uint8_t option, const std::string& payload) = 0;
-        // A protocol error the peer made; the connection cannot go on.
+        // A protocol error the peer made, in libtelnet's words; the
+        // connection cannot go on. Called once; nothing follows it.
         virtual void Broken(const std::string& reason) = 0;
     };
 
@@ -40,13 +47,16 @@ public:
     void Receive(const char* bytes, size_t n);
     void SendData(const char* bytes, size_t n);
     void SendSubnegotiation(std::uint8_t option, const std::string& payload);
+    bool IsBroken() const { return m_broken; }
 
 private:
     static void OnEvent(telnet_t* telnet, telnet_event_t* event, void* self);
     void Handle(const telnet_event_t& event);
+    void Break(const char* reason);
 
     Sink& m_sink;
     telnet_t* m_telnet = nullptr;
+    bool m_broken = false;
 };
 
 } // namespace ruvo

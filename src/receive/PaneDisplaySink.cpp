@@ -219,6 +219,11 @@ void PaneDisplaySink::Apply() {
     if (!p.any) {
         return;
     }
+    if (p.replace) {
+        m_bHeld = false;
+    } else if (p.caretToEnd && HoldsSelectionOf(*view)) {
+        p.caretToEnd = false;
+    }
     const qint64 began = m_clock.elapsed();
     const std::size_t viewLength = p.replace ? 0 : view->Text().size();
     const std::size_t start = p.replace ? p.replaceStart : view->GetTextStart();
@@ -246,6 +251,33 @@ void PaneDisplaySink::Apply() {
     // (an apply with nothing pending ends the run).
     m_posted = true;
     m_timer.start(static_cast<int>(WaitLocked()));
+}
+
+void PaneDisplaySink::HoldSelection(int start, int end) {
+    CEditView* view = m_view.data();
+    m_bHeld = view != nullptr && start >= 0 && start < end;
+    if (m_bHeld) {
+        m_heldStart = view->GetTextStart() + static_cast<std::size_t>(start);
+        m_heldEnd = view->GetTextStart() + static_cast<std::size_t>(end);
+    }
+}
+
+bool PaneDisplaySink::IsHoldingSelection() {
+    CEditView* view = m_view.data();
+    return view != nullptr && HoldsSelectionOf(*view);
+}
+
+bool PaneDisplaySink::HoldsSelectionOf(const CEditView& view) {
+    if (!m_bHeld) {
+        return false;
+    }
+    int start = 0;
+    int end = 0;
+    view.GetSel(start, end);
+    const std::size_t first = view.GetTextStart();
+    m_bHeld = start < end && first + static_cast<std::size_t>(start) == m_heldStart &&
+              first + static_cast<std::size_t>(end) == m_heldEnd;
+    return m_bHeld;
 }
 
 bool PaneDisplaySink::HasPending() const {

@@ -25,6 +25,12 @@
 // replacement by its end. The view's text start (CEditView::GetTextStart)
 // follows every byte that leaves at the front.
 //
+// A selection the operator looks at (a match found in the pane) can be held:
+// while the view's selection stays on those bytes, appends go at the end
+// without moving the caret, the selection or the view, so the pane stops
+// following; once the selection is another (a click, a replacement of the
+// text, bytes cut at the front into it), the pane follows again.
+//
 // Destroy the sink (or unregister it) only after the workers that use it have
 // ended. A view that goes away first is simply no longer updated. An outside
 // SetWindowText on the view (a clear command) discards what is pending.
@@ -74,6 +80,11 @@ public:
     void Flush();
     void DiscardPending();
     bool HasPending() const;
+    // Holds the view's selection [start, end) (view positions, start < end)
+    // against the appends, as above.
+    void HoldSelection(int start, int end);
+    // Whether the held selection is still the view's.
+    bool IsHoldingSelection();
     // How many applies have changed the view so far.
     std::size_t ApplyCount() const { return m_applyCount; }
     // Bytes held in the pending text right now (memory bound checks).
@@ -103,6 +114,8 @@ private:
     static void ApplyInGroup(CEditView& view, const Pending& p, std::size_t start,
                              std::size_t viewLength, std::size_t keep);
     void Compact(Pending& p) const;
+    // IsHoldingSelection on view; forgets a selection that is no longer there.
+    bool HoldsSelectionOf(const CEditView& view);
     // How long an update given now waits for its apply (the last apply's
     // times are read under m_mutex, or on the UI thread).
     qint64 WaitLocked() const;
@@ -119,6 +132,10 @@ private:
     qint64 m_lastApplyStartMs = 0;
     qint64 m_lastApplyEndMs = -1; // no apply yet
     std::size_t m_applyCount = 0;
+    // The held selection in positions of the whole text (UI thread only).
+    bool m_bHeld = false;
+    std::size_t m_heldStart = 0;
+    std::size_t m_heldEnd = 0;
 };
 
 } // namespace ruvo

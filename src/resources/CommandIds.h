@@ -26,6 +26,9 @@ constexpr int ID_EDIT_COPY = 57634;
 constexpr int ID_EDIT_CUT = 57635;
 constexpr int ID_EDIT_PASTE = 57637;
 constexpr int ID_EDIT_UNDO = 57643;
+// Find in the panes: the framework's own ids of these commands.
+constexpr int ID_EDIT_FIND = 57636;
+constexpr int ID_EDIT_REPEAT = 57640;
 
 // View menu
 constexpr int ID_VIEW_TOOLBAR = 59392; // also the window id of both tool bars
@@ -50,6 +53,9 @@ constexpr int ID_DISP_TEXT = 32792;
 constexpr int ID_DISP_TEXT2 = 32793;
 constexpr int ID_LINE_MONITOR = 32794;
 constexpr int ID_DISP_STOP = 32795;
+// Capture of the main port's traffic into files (after the resources' own ids).
+constexpr int ID_CAPTURE_START = 32800;
+constexpr int ID_CAPTURE_STOP = 32801;
 
 // Help menu
 constexpr int ID_APP_ABOUT = 57664;

@@ -16,7 +16,8 @@ constexpr int kCommands[] = {
     ID_VIEW_SIGNAL_BAR, ID_VIEW_COMMMODE_BAR,  ID_HEX_DISP,           ID_SEND_DLG,
     ID_CTRL_DLG,        ID_COMM_PARAM,         ID_COMM_TEST,          ID_FILE_TRANSFER,
     ID_LINE_MONITOR,    ID_APP_ABOUT,          ID_SCREEN_SPLIT,       ID_MAIN_CLEAR,
-    ID_SUB_CLEAR,       ID_DISP_STOP,          ID_NEXT_PANE,          ID_PREV_PANE};
+    ID_SUB_CLEAR,       ID_DISP_STOP,          ID_NEXT_PANE,          ID_PREV_PANE,
+    ID_EDIT_FIND,       ID_EDIT_REPEAT,        ID_CAPTURE_START,      ID_CAPTURE_STOP};
 
 constexpr int kCheckable[] = {ID_CTRL_DLG,          ID_SEND_DLG,        ID_LINE_MONITOR,
                               ID_DISP_STOP,         ID_VIEW_TOOLBAR,    ID_VIEW_STATUS_BAR,
@@ -42,11 +43,13 @@ constexpr int kFileMenu[] = {ID_FILE_NEW,
                              ID_FILE_MRU_FILE1 + 3,
                              ID_SEPARATOR,
                              ID_APP_EXIT};
-constexpr int kEditMenu[] = {ID_EDIT_UNDO, ID_SEPARATOR, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE};
+constexpr int kEditMenu[] = {ID_EDIT_UNDO,  ID_SEPARATOR, ID_EDIT_CUT,  ID_EDIT_COPY,
+                             ID_EDIT_PASTE, ID_SEPARATOR, ID_EDIT_FIND, ID_EDIT_REPEAT};
 constexpr int kViewMenu[] = {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_COMPARAM_BAR,
                              ID_VIEW_SIGNAL_BAR, ID_VIEW_COMMMODE_BAR};
-constexpr int kCommMenu[] = {ID_HEX_DISP,  ID_SEND_DLG,      ID_CTRL_DLG,    ID_COMM_PARAM,
-                             ID_COMM_TEST, ID_FILE_TRANSFER, ID_LINE_MONITOR};
+constexpr int kCommMenu[] = {ID_HEX_DISP,      ID_SEND_DLG,      ID_CTRL_DLG,     ID_COMM_PARAM,
+                             ID_COMM_TEST,     ID_FILE_TRANSFER, ID_LINE_MONITOR, ID_SEPARATOR,
+                             ID_CAPTURE_START, ID_CAPTURE_STOP};
 constexpr int kHelpMenu[] = {ID_APP_ABOUT, ID_SEPARATOR, ID_SCREEN_SPLIT};
 
 constexpr MenuResource kMenus[] = {{u8"ﾌｧｲﾙ(&F)", kFileMenu},
@@ -89,6 +92,8 @@ const QList<AcceleratorResource>& AcceleratorTable() {
          {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}},
         {ID_EDIT_PASTE,
          {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}},
+        {ID_EDIT_FIND, {QKeySequence(Qt::CTRL | Qt::Key_F)}},
+        {ID_EDIT_REPEAT, {QKeySequence(Qt::Key_F3)}},
         {ID_NEXT_PANE, {QKeySequence(Qt::Key_F6)}},
         {ID_PREV_PANE, {QKeySequence(Qt::SHIFT | Qt::Key_F6)}},
     };

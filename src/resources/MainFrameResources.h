@@ -56,5 +56,7 @@ inline constexpr const char8_t* kScreenSplitHorizontal = u8"次回ｳｨﾝﾄ�
 inline constexpr const char8_t* kPortNotValid = u8"このポートは有効ではありません　！！  ";
 inline constexpr const char8_t* kSignalBarCaption = u8" Signal Status";
 inline constexpr const char8_t* kMainWinStatic = u8"MainWin ";
+// The status bar's capture pane while a capture runs: this, then the size written.
+inline constexpr const char8_t* kCapturePaneWord = u8"CAP";
 
 } // namespace ruvo

@@ -25,6 +25,8 @@ const std::unordered_map<int, const char8_t*>& Captions() {
         {ID_EDIT_CUT, u8"切り取り(&T)\tCtrl+X"},
         {ID_EDIT_COPY, u8"ｺﾋﾟｰ(&C)\tCtrl+C"},
         {ID_EDIT_PASTE, u8"貼り付け(&P)\tCtrl+V"},
+        {ID_EDIT_FIND, u8"検索(&F)...\tCtrl+F"},
+        {ID_EDIT_REPEAT, u8"次を検索(&N)\tF3"},
         {ID_VIEW_TOOLBAR, u8"ﾂｰﾙ ﾊﾞｰ(&T)"},
         {ID_VIEW_STATUS_BAR, u8"ｽﾃｰﾀｽ ﾊﾞｰ(&S)"},
         {ID_VIEW_COMPARAM_BAR, u8"通信ﾊﾟﾗﾒｰﾀ ﾊﾞｰ(&P)"},
@@ -37,6 +39,8 @@ const std::unordered_map<int, const char8_t*>& Captions() {
         {ID_COMM_TEST, u8"通信テスト"},
         {ID_FILE_TRANSFER, u8"ファイル転送"},
         {ID_LINE_MONITOR, u8"ラインモニタモード"},
+        {ID_CAPTURE_START, u8"ｷｬﾌﾟﾁｬ開始..."},
+        {ID_CAPTURE_STOP, u8"ｷｬﾌﾟﾁｬ停止"},
         {ID_APP_ABOUT, u8"Ruvo のﾊﾞｰｼﾞｮﾝ情報(&A)..."},
         {ID_SCREEN_SPLIT, u8"次回ｳｨﾝﾄﾞｳ分割"},
     };
@@ -97,6 +101,10 @@ const std::unordered_map<int, const char8_t*>& Strings() {
         {ID_LINE_MONITOR, u8"ﾗｲﾝﾓﾆﾀﾓｰﾄﾞに切り替え\nﾗｲﾝﾓﾆﾀﾓｰﾄﾞに切り替え"},
         {ID_DISP_STOP, u8"ﾗｲﾝﾓﾆﾀ時、受信ﾃﾞｰﾀ表示停止（送受信は継続します）\n"
                        u8"ﾗｲﾝﾓﾆﾀ時、受信ﾃﾞｰﾀ表示停止"},
+        {ID_EDIT_FIND, u8"ｱｸﾃｨﾌﾞなﾍﾟｲﾝの中を検索します\n検索"},
+        {ID_EDIT_REPEAT, u8"直前の検索を繰り返します\n次を検索"},
+        {ID_CAPTURE_START, u8"通信の記録をﾌｧｲﾙに書き始めます (pcap とﾛｸﾞ)\nｷｬﾌﾟﾁｬ開始"},
+        {ID_CAPTURE_STOP, u8"通信の記録を終えてﾌｧｲﾙを閉じます\nｷｬﾌﾟﾁｬ停止"},
         {IDC_MAIN_PORT, u8"ﾒｲﾝﾎﾟｰﾄ選択\nﾒｲﾝﾎﾟｰﾄ選択"},
         {IDC_PARAM_STATUS, u8"ﾀﾞﾌﾞﾙｸﾘｯｸで通信ﾊﾟﾗﾒｰﾀｰ設定ﾀﾞｲｱﾛｸﾞを開きます\n"
                            u8"ﾀﾞﾌﾞﾙｸﾘｯｸで通信ﾊﾟﾗﾒｰﾀｰ設定"},

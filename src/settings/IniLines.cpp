@@ -110,6 +110,10 @@ IniLines IniLines::Split(std::string_view bytes) {
 
     const bool bigEndian = file.encoding == IniEncoding::Utf16Be;
     const size_t unit = IsUtf16(file.encoding) ? 2 : 1;
+    if (bytes.size() % unit != 0) {
+        file.tail = std::string(bytes.substr(bytes.size() - bytes.size() % unit));
+        bytes.remove_suffix(bytes.size() % unit);
+    }
     auto unitAt = [&](size_t i) {
         return unit == 2 ? UnitAt(bytes, i, bigEndian) : static_cast<unsigned char>(bytes[i]);
     };
@@ -146,7 +150,7 @@ std::string IniLines::Join() const {
         out += line.raw;
         out += line.eol;
     }
-    return out;
+    return out + tail;
 }
 
 IniLine IniLines::Make(std::string_view text) const {

@@ -8,6 +8,10 @@
 // endian (what many Windows editors write). Every line also carries its text
 // in CP932 for reading; a line that is changed or added is encoded back in
 // the file's own form, so a UTF-16 file stays UTF-16.
+//
+// A UTF-16 file whose length is odd is read up to its last whole character;
+// the stray byte after it is kept as it was, as the file's last byte (tail),
+// and lines added go before it, so they stay whole characters that read back.
 
 #include <string>
 #include <string_view>
@@ -27,6 +31,7 @@ struct IniLines {
     IniEncoding encoding = IniEncoding::Cp932;
     std::string bom; // the byte-order mark as the file has it
     std::vector<IniLine> lines;
+    std::string tail;           // bytes after the last whole character, written last
     std::string newline = "\n"; // CP932 end of line for added lines: the file's first
 
     static IniLines Split(std::string_view bytes);

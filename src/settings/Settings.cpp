@@ -55,6 +55,10 @@ LateSettings ReadLateSettings(const IniFile& file) {
     }
     long long sub = IntOr(file, kComSettings, keys::kSubPort, 2);
     late.subPort = static_cast<std::uint16_t>(IsPortNumber(sub) ? sub : 2);
+    const std::optional<long long> picked = file.GetInt(kRuvoSection, keys::kLastSubPort);
+    if (picked && IsPortNumber(*picked)) {
+        late.subPort = static_cast<std::uint16_t>(*picked);
+    }
 
     late.line.baudRate =
         static_cast<std::uint32_t>(IntOr(file, kComSettings, keys::kBaudRate, 9600));
@@ -160,6 +164,10 @@ void LoadPortMap(const IniFile& file, PortMap& map) {
             map.SetEntry(n, entries[n - 1]);
         }
     }
+}
+
+void WriteLastSubPort(IniFile& file, std::uint16_t port) {
+    file.SetInt(kRuvoSection, keys::kLastSubPort, port);
 }
 
 IniFile::SaveResult UpdateSettingsFile(const std::string& path,

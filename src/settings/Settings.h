@@ -11,6 +11,9 @@
 //             refused: the frame is handed 0 and shows its
 //             " ポート　No　が　不正です　!!", and port 1 is used.
 //   SubPort   1..24 is used; anything else present becomes 2 without a message.
+//             The sub port the operator last picked that opened ("Last Sub
+//             Port" of the program's own section "Ruvo", when 1..24) takes
+//             its place, so that line monitor mode opens that port again.
 //   BaudRate, Parity, ByteSize, StopBits, Screen, DispMode
 //             are taken as read in the width of their field (low bits), with no
 //             range check: the port layer keeps line settings it cannot apply
@@ -42,6 +45,7 @@ inline constexpr char kComSettings[] = "Com Settings";
 inline constexpr char kMainSettings[] = "Main Settings";
 inline constexpr char kPortMapSection[] = "Port Map";
 inline constexpr char kFoundPortsSection[] = "Found Ports";
+inline constexpr char kRuvoSection[] = "Ruvo";
 inline constexpr char kSettingsFileName[] = "Ruvo.ini";
 inline constexpr int kPortCount = 24;
 
@@ -61,6 +65,8 @@ inline constexpr char kCrSend[] = "Cr Send Flag";
 inline constexpr char kSendDlgShown[] = "Send Dlg Disp Flag";
 inline constexpr char kCtrlDlgShown[] = "Ctrl Dlg Disp Flag";
 inline constexpr char kCtrlDirectSend[] = "Ctrl Direct Send  Flag";
+// The program's own, in "Ruvo".
+inline constexpr char kLastSubPort[] = "Last Sub Port";
 } // namespace keys
 
 // The current directory followed by "/Ruvo.ini"; fixed once at start-up.
@@ -140,6 +146,11 @@ void WriteFoundPorts(IniFile& file, const FoundPortNumbers& numbers);
 // numbers that found devices keep ("Found Ports"), as every program reading
 // Ruvo.ini does at its start.
 void LoadPortMap(const IniFile& file, PortMap& map);
+
+// "Last Sub Port" of the "Ruvo" section: the sub port the operator last
+// picked that opened. The program owns the key; the section's other lines
+// stay as they are.
+void WriteLastSubPort(IniFile& file, std::uint16_t port);
 
 // Reads the file at path again, lets change edit it and writes it back.
 // Writes nothing and fails (with the errno) when the path is empty, the file

@@ -97,7 +97,7 @@ private:
             return;
         }
         const WORD length = GetLe16(frame + HEADER_LENGTH_OFFSET);
-        if (length < HEADER_FIXED_SIZE || length > TRANSFER_BUFFER_SIZE) {
+        if (!HeaderLengthFits(length)) {
             Refuse(transfer_text::kHeaderFormatNg);
             return;
         }
@@ -106,19 +106,13 @@ private:
             !ReadWhole(frame + HEADER_STATUS_OFFSET, length - 3u, transfer_text::kHeaderShort)) {
             return;
         }
+        const FrameVerdict verdict = CheckHeaderFrame(frame, length);
+        if (verdict != FrameVerdict::Ok) {
+            Refuse(verdict == FrameVerdict::BadSum ? transfer_text::kHeaderSumNg
+                                                   : transfer_text::kHeaderFormatNg);
+            return;
+        }
         const DWORD nameLength = GetLe32(frame + HEADER_NAME_LENGTH_OFFSET);
-        if (nameLength != length - HEADER_FIXED_SIZE) {
-            Refuse(transfer_text::kHeaderFormatNg);
-            return;
-        }
-        if (Sum8(frame, static_cast<WORD>(length - 1)) != frame[length - 1]) {
-            Refuse(transfer_text::kHeaderSumNg);
-            return;
-        }
-        if (nameLength >= TRANSFER_PATH_BUFFER) {
-            Refuse(transfer_text::kHeaderFormatNg);
-            return;
-        }
         const std::string_view lineName(reinterpret_cast<const char*>(frame + HEADER_NAME_OFFSET),
                                         nameLength);
         const std::optional<std::string> name = NameFromCp932(lineName);
@@ -172,17 +166,18 @@ private:
         const bool last = type == TRANSFER_DATA_LAST;
         const std::size_t count = last ? m_transfer.m_wLastBytes : DATA_CONTENT_SIZE;
         const BYTE* content = frame + DATA_CONTENT_OFFSET;
-        if (Sum8(content, static_cast<WORD>(count)) != frame[DATA_SUM_OFFSET]) {
-            Refuse(transfer_text::kDataSumNg);
-            Progress();
-            return;
-        }
         // Frames in the header's order, each with the length field every data
         // frame carries: a frame read out of step with the sender (after a
         // lost byte) is refused even when its 8-bit checksum happens to match.
         const bool inOrder = last ? m_dwFramesSinceHeader == m_transfer.m_dwFullBlocks
                                   : m_dwFramesSinceHeader < m_transfer.m_dwFullBlocks;
-        if (!inOrder || GetLe16(frame + HEADER_LENGTH_OFFSET) != DATA_FRAME_SIZE) {
+        const FrameVerdict verdict = CheckDataFrame(frame, count, inOrder);
+        if (verdict == FrameVerdict::BadSum) {
+            Refuse(transfer_text::kDataSumNg);
+            Progress();
+            return;
+        }
+        if (verdict != FrameVerdict::Ok) {
             Refuse(transfer_text::kDataFrameNg);
             return;
         }

@@ -9,6 +9,7 @@
 #include "resources/Utf8Text.h"
 #include "transfer/TransferMessages.h"
 #include "ui/ModalUi.h"
+#include "ui/PlaceBesideFrame.h"
 
 #include <QCloseEvent>
 #include <QFont>
@@ -158,6 +159,14 @@ void CFileTransferDlg::ShowFileInfo(const QString& name, DWORD length) {
     m_lengthField->setText(QString::number(static_cast<long>(length)));
 }
 
+void CFileTransferDlg::setVisible(bool visible) {
+    QWidget* owner = parentWidget();
+    if (visible && !isVisible() && owner) {
+        PlaceFrameAt(this, owner->window()->frameGeometry().topLeft());
+    }
+    QDialog::setVisible(visible);
+}
+
 void CFileTransferDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_bInitDone) {
@@ -172,9 +181,7 @@ void CFileTransferDlg::OnInitDialog() {
     m_progress->setRange(0, 100);
     SetIdle(true);
     m_folderBrowse->setEnabled(true);
-    if (QWidget* owner = parentWidget()) {
-        move(owner->window()->frameGeometry().topLeft());
-    }
+    // Placed on the owner's corner already (setVisible).
 }
 
 void CFileTransferDlg::OnDirection() {

@@ -68,6 +68,10 @@ public:
     QLabel* NameField() const { return m_nameField; }
     QLabel* LengthField() const { return m_lengthField; }
 
+    // Showing places the dialog's frame on the owner's top-left corner first,
+    // before its window exists, so that the window system frames it there.
+    void setVisible(bool visible) override;
+
 public slots:
     void accept() override; // Enter: nothing
     void reject() override; // Escape: the close box

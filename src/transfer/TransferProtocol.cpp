@@ -10,6 +10,34 @@ BYTE Sum8(const BYTE* bytes, WORD count) {
     return static_cast<BYTE>(sum & 0xFF);
 }
 
+bool HeaderLengthFits(WORD length) {
+    return length >= HEADER_FIXED_SIZE && length <= TRANSFER_BUFFER_SIZE;
+}
+
+FrameVerdict CheckHeaderFrame(const BYTE* frame, WORD length) {
+    const DWORD nameLength = GetLe32(frame + HEADER_NAME_LENGTH_OFFSET);
+    if (nameLength != length - HEADER_FIXED_SIZE) {
+        return FrameVerdict::BadFormat;
+    }
+    if (Sum8(frame, static_cast<WORD>(length - 1)) != frame[length - 1]) {
+        return FrameVerdict::BadSum;
+    }
+    if (nameLength >= TRANSFER_PATH_BUFFER) {
+        return FrameVerdict::BadFormat;
+    }
+    return FrameVerdict::Ok;
+}
+
+FrameVerdict CheckDataFrame(const BYTE* frame, std::size_t count, bool inOrder) {
+    if (Sum8(frame + DATA_CONTENT_OFFSET, static_cast<WORD>(count)) != frame[DATA_SUM_OFFSET]) {
+        return FrameVerdict::BadSum;
+    }
+    if (!inOrder || GetLe16(frame + HEADER_LENGTH_OFFSET) != DATA_FRAME_SIZE) {
+        return FrameVerdict::BadFormat;
+    }
+    return FrameVerdict::Ok;
+}
+
 void PutLe16(BYTE* at, WORD value) {
     at[0] = static_cast<BYTE>(value & 0xFF);
     at[1] = static_cast<BYTE>(value >> 8);

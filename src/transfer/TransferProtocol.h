@@ -67,6 +67,21 @@ inline constexpr BYTE FILE_ATTR_ARCHIVE = 0x20;
 // The sum of count bytes modulo 256, from 0.
 BYTE Sum8(const BYTE* bytes, WORD count);
 
+// The receiver's checks of the frames, on the bytes alone (FileRecvThread
+// makes them in this order and refuses a frame with the message of the
+// verdict).
+enum class FrameVerdict { Ok, BadFormat, BadSum };
+// A header's length field L, read before the rest of the header: 292..2098.
+bool HeaderLengthFits(WORD length);
+// A whole header of length L (its length field fits): the name length field
+// is L - 292, the last byte is the checksum of the first L - 1, and the name
+// fits the receiver's 1024-byte path buffers with its terminator.
+FrameVerdict CheckHeaderFrame(const BYTE* frame, WORD length);
+// A whole data frame whose count content bytes carry file data: its checksum
+// first, then whether it came in the header's order (inOrder, the receiver's
+// count of frames) with 2052 in its length field.
+FrameVerdict CheckDataFrame(const BYTE* frame, std::size_t count, bool inOrder);
+
 void PutLe16(BYTE* at, WORD value);
 void PutLe32(BYTE* at, DWORD value);
 WORD GetLe16(const BYTE* at);

@@ -35,6 +35,13 @@ void CColorStatic::mousePressEvent(QMouseEvent* event) {
     QLabel::mousePressEvent(event);
 }
 
+void CColorStatic::mouseDoubleClickEvent(QMouseEvent* event) {
+    // Qt hands the second press of a double click in as the double click
+    // (the base would take it for a press); it is not a click of its own.
+    m_bPressed = false;
+    event->accept();
+}
+
 void CColorStatic::mouseReleaseEvent(QMouseEvent* event) {
     const bool click = m_bPressed && event->button() == Qt::LeftButton &&
                        rect().contains(event->position().toPoint());

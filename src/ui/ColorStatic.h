@@ -6,7 +6,8 @@
 //
 // A control that was never given colours shows black text on the button-face
 // colour of the palette it was built with. A click (press and release on the
-// control with the left button) emits clicked().
+// control with the left button) emits clicked(); the second press of a double
+// click is no click, so a double click emits it once.
 //
 // UI thread only: a worker hands its colour changes to the UI thread (the
 // signal status bar does so), so a paint never meets a colour change halfway.
@@ -32,6 +33,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:

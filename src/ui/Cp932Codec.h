@@ -31,6 +31,17 @@ inline bool IsTrailByte(unsigned char b) {
     return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
 }
 
+// How many bytes the character that begins with byte `first` takes when byte
+// `next` (-1: none) follows it, as DecodePiece reads them: two for CR LF and
+// for a lead byte with its trail, else one.
+inline int CharLength(unsigned char first, int next) {
+    if (next < 0) {
+        return 1;
+    }
+    const auto second = static_cast<unsigned char>(next);
+    return (first == '\r' && second == '\n') || (IsLeadByte(first) && IsTrailByte(second)) ? 2 : 1;
+}
+
 // Decodes `bytes` as one piece: appends its widget text to `out` and, for each
 // widget character, base + the offset of its first byte to `starts`.
 void DecodePiece(std::string_view bytes, QString& out, std::vector<std::int32_t>& starts,

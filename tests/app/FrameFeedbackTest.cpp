@@ -1,13 +1,17 @@
 // What the whole program tells the operator around a port pick and at its
 // start: the fly-by prompt of a selector follows the pick at once, the reason
 // of a failed open stays readable in the message pane until the next port
-// action, and what the start-up shows beside or over the main window comes
-// only once the main window is on the screen.
+// action, a pick of a serial server's port that waits for the network says it
+// is connecting while the window keeps serving, and what the start-up shows
+// beside or over the main window comes only once the main window is on the
+// screen.
 
 #include "AppTestSupport.h"
 #include "BeepRecorder.h"
+#include "HostileServer.h"
 #include "MessageRecorder.h"
 #include "PtyPair.h"
+#include "WindowAtCreation.h"
 
 #include "app/RuvoApp.h"
 #include "base/MessageBoxService.h"
@@ -16,8 +20,12 @@
 #include "frame/FrameToolBar.h"
 #include "frame/MainFrame.h"
 #include "frame/MessagePaneLabel.h"
+#include "frame/PortEventsStatus.h"
+#include "frame/PortStatusText.h"
+#include "port/ComPort.h"
 #include "port/PortMap.h"
 #include "resources/CommandIds.h"
+#include "resources/Utf8Text.h"
 #include "send/CtrlCodeDlg.h"
 #include "send/SendDlg.h"
 #include "send/TxComView.h"
@@ -25,6 +33,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 #include <QtTest>
@@ -201,6 +210,42 @@ private slots:
         QVERIFY(pane->toolTip().isEmpty());
     }
 
+    // The server accepts the connection and then says nothing.
+    void windowServesWhileASilentServerHoldsTheOpen() {
+        HostileServer server(HostileServer::Behaviour::Silent);
+        QVERIFY(server.Ok());
+        const std::string url = server.Url("rfc2217");
+        GetPortMap().SetEntry(5, url);
+        const QString connecting = QString::fromStdString(PortStatusText::Connecting(5, url));
+
+        // A timer of the window's event loop: its ticks during the pick show
+        // that the loop kept running. Once the pane says it is connecting,
+        // the server lets the open end by closing the connection.
+        bool picking = false;
+        int ticksWhilePicking = 0;
+        bool connectingShown = false;
+        QTimer tick;
+        tick.setInterval(10);
+        connect(&tick, &QTimer::timeout, this, [&] {
+            if (!picking) {
+                return;
+            }
+            ++ticksWhilePicking;
+            if (!connectingShown && Bar()->MessageText() == connecting) {
+                connectingShown = true;
+                server.CloseConnections();
+            }
+        });
+        tick.start();
+        picking = true;
+        Pick(4);
+        picking = false;
+        QVERIFY(ticksWhilePicking > 0);
+        QVERIFY2(connectingShown, qPrintable(Bar()->MessageText()));
+        QVERIFY(Bar()->MessageText() != connecting);
+        QVERIFY(GetComPort(5).Close());
+    }
+
     void startUpBoxesComeOverTheShownFrame() {
         Frame()->close();
         StartupOrder order;
@@ -214,6 +259,8 @@ private slots:
     void reopenedDialogsArePlacedBesideTheShownFrame() {
         Frame()->close();
         StartupOrder order;
+        const WindowAtCreation sendCreated(U(u8"送信指示"));
+        const WindowAtCreation ctrlCreated(U(u8"送信コード設定"));
         StartWith("[Main Settings]\nSend Dlg Disp Flag=1\nCtrl Dlg Disp Flag=1\n");
         QTRY_COMPARE(order.dialogs.size(), size_t(2));
         QVERIFY(order.frameExposed != 0);
@@ -225,6 +272,13 @@ private slots:
         const QRect outer = Frame()->frameGeometry();
         QCOMPARE(Frame()->SendDlg()->pos(), QPoint(outer.x() + outer.width() - 50, outer.y() + 30));
         QCOMPARE(Frame()->CtrlDlg()->pos(), QPoint(outer.x() + outer.width(), outer.y() + 30));
+        // With their places and sizes already when their windows were made.
+        QVERIFY(QTest::qWaitForWindowExposed(Frame()->SendDlg()));
+        QVERIFY(QTest::qWaitForWindowExposed(Frame()->CtrlDlg()));
+        QCOMPARE(sendCreated.Geometry(), std::optional<QRect>(QRect(Frame()->SendDlg()->pos(),
+                                                                    Frame()->SendDlg()->size())));
+        QCOMPARE(ctrlCreated.Geometry(), std::optional<QRect>(QRect(Frame()->CtrlDlg()->pos(),
+                                                                    Frame()->CtrlDlg()->size())));
     }
 };
 

@@ -10,21 +10,28 @@
 
 #include "app/RuvoApp.h"
 #include "app/RuvoDoc.h"
+#include "base/ThreadWaiter.h"
+#include "frame/ComParamBar.h"
 #include "frame/FrameToolBar.h"
 #include "frame/MainFrame.h"
 #include "frame/SignalStatusBar.h"
+#include "frame/StatusLineLabel.h"
 #include "port/ComPort.h"
 #include "receive/CommChannel.h"
 #include "receive/PaneDisplaySink.h"
 #include "receive/RxComView.h"
 #include "resources/CommandIds.h"
+#include "resources/Utf8Text.h"
 #include "send/SendDlg.h"
 #include "send/TxComView.h"
+#include "settings/IniFile.h"
+#include "settings/Settings.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -78,6 +85,12 @@ private:
         m_messages->SetNextAnswer(answer);
         Click(ID_LINE_MONITOR);
         m_messages->SetNextAnswer(MsgResult::Ok);
+    }
+    // The operator picks port n in the sub port box.
+    void PickSubPort(int n) {
+        QComboBox* combo = Frame()->SubPortCombo();
+        combo->setCurrentIndex(n - 1);
+        emit combo->activated(n - 1);
     }
     bool MainToolBarShown() const { return !Frame()->MainToolBar()->isHidden(); }
     bool SignalBarShown() const { return !Frame()->SignalBarHost()->isHidden(); }
@@ -268,6 +281,89 @@ private slots:
         QCOMPARE(m_sub->ReadMaster(1, std::chrono::milliseconds(100)), std::string());
     }
 
+    void leavingWithTheDisplayRunningShowsTheMainToolBar() {
+        QVERIFY(Start());
+        QVERIFY(QTest::qWaitForWindowExposed(Frame()));
+        auto* button = qobject_cast<QToolButton*>(
+            Frame()->CommModeBar()->widgetForAction(Action(ID_LINE_MONITOR)));
+        QVERIFY(button);
+        // The click arms a state refresh, which falls due in the event loop
+        // that the wait for the threads runs, unless the threads happen to
+        // have ended before the wait begins: this wait lets it fall due each
+        // time.
+        class RefreshingWaiter : public ThreadWaiter {
+        public:
+            explicit RefreshingWaiter(CommandTable& commands)
+                : m_commands(commands), m_previous(GetThreadWaiter()) {
+                SetThreadWaiter(this);
+            }
+            ~RefreshingWaiter() override { SetThreadWaiter(m_previous); }
+            void WaitUntilDone(ThreadCompletion& completion) override {
+                m_commands.UpdateAll();
+                m_previous->WaitUntilDone(completion);
+            }
+
+        private:
+            CommandTable& m_commands;
+            ThreadWaiter* m_previous;
+        } waiter(Frame()->Commands());
+        for (int round = 0; round < 3; ++round) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            QVERIFY(Frame()->IsLineMonitor());
+            QVERIFY(!MainToolBarShown());
+            QTest::mouseClick(button, Qt::LeftButton);
+            QVERIFY(!Frame()->IsLineMonitor());
+            QVERIFY2(MainToolBarShown(), qPrintable(QString::number(round)));
+            Frame()->Commands().UpdateAll();
+            QVERIFY(MainToolBarShown());
+        }
+    }
+
+    void theSubPortControlsTakeNoWidthFromTheWindow() {
+        QVERIFY(Start());
+        QVERIFY(QTest::qWaitForWindowExposed(Frame()));
+        const QSize before = Frame()->size();
+        QCOMPARE(before, QSize(600, 570));
+        Toggle(MsgResult::Ok);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(Frame()->size(), before);
+        // Every control of the COM parameter bar is on it whole; the status
+        // line gave them its room.
+        const QWidget* panel = Frame()->ComParamBar()->Panel();
+        for (QWidget* control : {static_cast<QWidget*>(Frame()->SubPortLabel()),
+                                 static_cast<QWidget*>(Frame()->SubPortCombo())}) {
+            QVERIFY(control->isVisible());
+            QVERIFY(
+                panel->rect().contains(QRect(control->mapTo(panel, QPoint()), control->size())));
+            QVERIFY(control->width() >= control->minimumSizeHint().width());
+        }
+        // The longest summary may not fit then: it is cut with an ellipsis,
+        // and its tool tip holds it whole.
+        auto* status = qobject_cast<StatusLineLabel*>(Frame()->ParamStatusLabel());
+        QVERIFY(status);
+        const QString longest =
+            U(u8" Baud= 115200,  Data= 8,  Parity= ｽﾍﾟｰｽ,  Stop= 1.5,  Flow= ﾊｰﾄﾞ ");
+        status->setText(longest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(Frame()->size(), before);
+        QCOMPARE(status->text(), longest);
+        if (status->IsCut()) {
+            QVERIFY(status->ShownText().endsWith(QChar(0x2026)));
+            QCOMPARE(status->ShownTip(), longest + QLatin1Char('\n') + status->toolTip());
+        } else {
+            QCOMPARE(status->ShownText(), longest);
+        }
+
+        // Leaving gives the room back.
+        Toggle(MsgResult::Ok);
+        status->setText(longest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(Frame()->size(), before);
+        QVERIFY(!status->IsCut());
+        QCOMPARE(status->ShownText(), longest);
+        QCOMPARE(status->ShownTip(), status->toolTip());
+    }
+
     void subPortThatCannotOpenGivesXAndTheBeep() {
         QVERIFY(Start(3, 5)); // COM5 names no device
         Toggle(MsgResult::Ok);
@@ -291,6 +387,35 @@ private slots:
         QCOMPARE(m_sub->ReadMaster(4), std::string("ping"));
         QVERIFY(m_sub->WriteMaster("pong"));
         QCOMPARE(m_main->ReadMaster(4), std::string("pong"));
+    }
+
+    void theNextEntryOpensTheSubPortPickedLastThatOpened() {
+        QVERIFY(Start(3, 5)); // COM5 names no device
+        Toggle(MsgResult::Ok);
+        QCOMPARE(Frame()->SubPortLabel()->text(), QStringLiteral("XXXXXX"));
+        PickSubPort(4);
+        QCOMPARE(Frame()->SubPortLabel()->text(), QStringLiteral("Sub Port"));
+        PickSubPort(6); // no device either: a pick that is not remembered
+        QCOMPARE(Frame()->SubPortLabel()->text(), QStringLiteral("XXXXXX"));
+        Toggle(MsgResult::Ok);
+        StopProgram(); // saves
+        IniFile saved;
+        QVERIFY(saved.Load(IniPath().toStdString()) == IniFile::LoadResult::Loaded);
+        QCOMPARE(saved.GetInt(kComSettings, keys::kSubPort), 6LL);
+        QCOMPARE(saved.GetInt(kRuvoSection, keys::kLastSubPort), 4LL);
+
+        // The next start's first entry opens it, without a word.
+        QVERIFY(AppTestSupport::Start());
+        m_messages->Clear();
+        m_beeps->Clear();
+        Toggle(MsgResult::Ok);
+        QCOMPARE(Messages(), QStringList{EnterQuestion()});
+        QCOMPARE(m_beeps->Count(), size_t(0));
+        QCOMPARE(Frame()->SubPortLabel()->text(), QStringLiteral("Sub Port"));
+        QCOMPARE(Frame()->SubPortCombo()->currentIndex(), 3);
+        QVERIFY(GetComPort(4).IsOpen());
+        QVERIFY(m_main->WriteMaster("again"));
+        QCOMPARE(m_sub->ReadMaster(5), std::string("again"));
     }
 
     void equalPortNumbersKeepTheMainPortOpenOnLeaving() {

@@ -163,6 +163,7 @@ TEST_F(CaptureFailureTest, FullDiskStopsTheCaptureWithOneMessage) {
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_TRUE(failures[0].file.starts_with(disk + "/COM3_")) << failures[0].file;
     EXPECT_EQ(failures[0].reason, std::strerror(ENOSPC));
+    EXPECT_EQ(failures[0].error, ENOSPC);
     EXPECT_FALSE(m_capture.IsRunning());
     // The port goes on as before.
     const std::string after = "still receiving";
@@ -191,6 +192,7 @@ TEST_F(CaptureFailureTest, RemovedFolderStopsTheCaptureWithOneMessage) {
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_TRUE(failures[0].file.starts_with(folder + "/COM3_")) << failures[0].file;
     EXPECT_EQ(failures[0].reason, "the file or its folder was removed");
+    EXPECT_EQ(failures[0].error, ENOENT);
     EXPECT_FALSE(m_capture.IsRunning());
     EXPECT_EQ(Receive("and on"), "and on");
     m_capture.Stop();
@@ -204,6 +206,7 @@ TEST_F(CaptureFailureTest, MissingFolderFailsTheStart) {
     EXPECT_FALSE(m_capture.Start(settings, &m_observer, failure));
     EXPECT_TRUE(failure.file.starts_with(settings.folder + "/COM3_")) << failure.file;
     EXPECT_EQ(failure.reason, std::strerror(ENOENT));
+    EXPECT_EQ(failure.error, ENOENT);
     EXPECT_FALSE(m_capture.IsRunning());
     // Nothing was left behind: a start into a folder that exists works.
     EXPECT_EQ(Receive("between"), "between");

@@ -6,6 +6,7 @@
 
 #include "edit/ChangeRepaint.h"
 #include "KeepPictures.h"
+#include "ScreenWait.h"
 #include "StreamLines.h"
 #include "edit/EditView.h"
 
@@ -51,13 +52,25 @@ void Apply(CEditView& view, const Change& c) {
 
 // The whole window as it is on screen: the viewport and the scroll bar.
 QImage OnScreen(CEditView& view) {
-    QCoreApplication::processEvents(); // the repaints are posted
     const QImage window = QGuiApplication::primaryScreen()->grabWindow(view.winId()).toImage();
     return window.copy(QRect(QPoint(0, 0), view.size())).convertToFormat(QImage::Format_RGB32);
 }
 
 QImage Fresh(CEditView& view) {
     return view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Waits for the repaints on their way; true when the screen shows what a full
+// repaint shows. Otherwise the two pictures are kept and named in `kept`.
+bool ShowsWhatAFullRepaintShows(CEditView& view, QString& kept) {
+    QImage shown;
+    QImage fresh;
+    if (WaitUntilAlike([&] { return OnScreen(view); }, [&] { return Fresh(view); }, shown, fresh)) {
+        return true;
+    }
+    kept = KeepPictures(QStringLiteral("change-repaint"), shown, QStringLiteral("shown.png"), fresh,
+                        QStringLiteral("fresh.png"));
+    return false;
 }
 
 } // namespace
@@ -165,31 +178,21 @@ private slots:
         view.SetSel(CEditView::kMaxPos, CEditView::kMaxPos);
         view.ScrollCaret();
         view.show();
+        // Shown, and wrapped for its width (the text came while it was hidden).
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTRY_VERIFY(OnScreen(view) == Fresh(view));
+        QVERIFY(QTest::qWaitFor([&] { return !view.IsRewrapPending(); }, kScreenWaitMs));
+        QString kept;
+        QVERIFY2(ShowsWhatAFullRepaintShows(view, kept),
+                 qPrintable(QStringLiteral("at the start (%1)").arg(kept)));
         for (int step = 0;; ++step) {
             const std::optional<Change> change = script(step, view);
             if (!change) {
                 break;
             }
             Apply(view, *change);
-            // A repaint may still be on its way; one that is missing never comes.
-            QImage shown;
-            QImage fresh;
-            const bool same = QTest::qWaitFor(
-                [&] {
-                    shown = OnScreen(view);
-                    fresh = Fresh(view);
-                    return shown == fresh;
-                },
-                2000);
-            if (!same) {
-                const QString kept =
-                    KeepPictures(QStringLiteral("change-repaint"), shown,
-                                 QStringLiteral("shown.png"), fresh, QStringLiteral("fresh.png"));
-                QFAIL(qPrintable(
-                    QStringLiteral("step %1 shows something else (%2)").arg(step).arg(kept)));
-            }
+            QVERIFY2(ShowsWhatAFullRepaintShows(view, kept),
+                     qPrintable(
+                         QStringLiteral("step %1 shows something else (%2)").arg(step).arg(kept)));
         }
     }
 

@@ -2,6 +2,7 @@
 // lines and input, checked against what the widget itself shows.
 
 #include "edit/EditView.h"
+#include "Cp932Lines.h"
 #include "ui/Cp932Codec.h"
 
 #include <QApplication>
@@ -11,12 +12,16 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using ruvo::CEditView;
 
 namespace {
+
+using Edits = std::function<void(CEditView&)>;
 
 std::string Bytes(const char* s, std::size_t n) {
     return std::string(s, n);
@@ -47,7 +52,28 @@ void Type(QWidget* widget, const QString& text) {
     }
 }
 
+// What the widget shows for the bytes: each character it shows with the
+// first byte it stands for, the soft breaks of wrapping left out (they stand
+// for no byte and are never put before a hard break).
+std::vector<std::pair<int, QChar>> Reading(const CEditView& view) {
+    const QString shown = view.toPlainText();
+    const std::string& bytes = view.Text();
+    std::vector<std::pair<int, QChar>> out;
+    for (int w = 0; w < shown.size(); ++w) {
+        const int b = view.ByteFromWidgetPos(w);
+        const bool hard =
+            b < static_cast<int>(bytes.size()) && (bytes[static_cast<std::size_t>(b)] == '\r' ||
+                                                   bytes[static_cast<std::size_t>(b)] == '\n');
+        if (shown[w] != QLatin1Char('\n') || hard) {
+            out.emplace_back(b, shown[w]);
+        }
+    }
+    return out;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Edits)
 
 class EditViewTest : public QObject {
     Q_OBJECT
@@ -144,24 +170,70 @@ private slots:
         QVERIFY(!m_view->CanUndo());
     }
 
-    void piecesDecodeOnTheirOwn() {
-        // A lead byte at the end of one piece does not pair with the next.
-        m_view->AppendBytes("a\x82");
-        m_view->AppendBytes("\xa0");
-        QCOMPARE(m_view->GetWindowText(), std::string("a\x82\xa0"));
-        QCOMPARE(m_view->toPlainText(), QString::fromUtf8("a\xef\xbf\xbd\xef\xbf\xbd"));
-        QCOMPARE(m_view->WidgetPosFromByte(2), 2);
-        // The whole text read at once pairs them.
-        m_view->SetWindowText(m_view->GetWindowText());
-        QCOMPARE(m_view->toPlainText(), QString::fromUtf8("a\xe3\x81\x82"));
-        QCOMPARE(m_view->WidgetPosFromByte(3), 2);
-        // CR at the end of one piece and LF at the start of the next: one break.
-        m_view->SetWindowText("x\r");
-        m_view->AppendBytes("\ny");
-        QCOMPARE(m_view->GetWindowText(), std::string("x\r\ny"));
-        QCOMPARE(m_view->document()->blockCount(), 2);
-        QCOMPARE(m_view->GetLineCount(), 2);
-        QCOMPARE(m_view->LineIndex(1), 3);
+    void splitCharactersReadAsTheWholeText_data() {
+        // However the bytes came, the pane reads them as it reads the whole
+        // text given at once: a character whose bytes came in two pieces is
+        // one character, and so is a pair that an edit or a cut at the front
+        // brings together.
+        QTest::addColumn<Edits>("edits");
+        const auto appendEach = [](const std::string& bytes) {
+            return Edits([bytes](CEditView& v) {
+                for (char b : bytes) {
+                    v.AppendBytes(std::string(1, b));
+                }
+            });
+        };
+        QTest::newRow("lead and trail byte apart") << appendEach("a\x82\xa0");
+        QTest::newRow("CR and LF apart") << appendEach("x\r\ny");
+        QTest::newRow("a trail byte that is ASCII") << appendEach("\x83\x58\x83\x5c\x95\x5c");
+        QTest::newRow("CP932 lines a byte at a time") << appendEach(ruvo::Cp932Lines(0, 3));
+        QTest::newRow("cut at the front inside a pair") << Edits([](CEditView& v) {
+            v.SetWindowText("\x88\x9f\x82\xa2x");
+            v.RemoveFront(1); // 9F now leads, and takes 82 as its trail
+        });
+        QTest::newRow("cut at the front and append at once") << Edits([](CEditView& v) {
+            v.SetWindowText("ab\x88\x9f\x82");
+            v.RemoveFrontAndAppend(3, "\xa2\x83");
+            v.AppendBytes("\x58");
+        });
+        QTest::newRow("a deletion brings lead and trail together") << Edits([](CEditView& v) {
+            v.SetWindowText("\x82"
+                            "1A\x82");
+            v.SetSel(1, 2);
+            v.ReplaceSel("", true);
+        });
+        QTest::newRow("a lead byte put before a trail byte") << Edits([](CEditView& v) {
+            v.SetWindowText("\xa0\x82\xa0");
+            v.SetSel(0, 0);
+            v.ReplaceSel("\x82", true); // 82 A0 82 A0: two characters again
+        });
+        QTest::newRow("undone and redone") << Edits([](CEditView& v) {
+            v.SetWindowText("\x82"
+                            "1A");
+            v.SetSel(1, 2);
+            v.ReplaceSel("", true);
+            v.Undo();
+            v.Redo();
+        });
+    }
+
+    void splitCharactersReadAsTheWholeText() {
+        QFETCH(Edits, edits);
+        QTRY_VERIFY(!m_view->IsRewrapPending());
+        edits(*m_view);
+        CEditView whole; // wraps at the same width
+        whole.setFont(m_view->font());
+        whole.resize(m_view->size());
+        whole.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&whole));
+        QTRY_VERIFY(!whole.IsRewrapPending());
+        whole.SetWindowText(m_view->GetWindowText());
+        QCOMPARE(Reading(*m_view), Reading(whole));
+        for (int b = 0; b <= m_view->GetWindowTextLength(); ++b) {
+            QCOMPARE(m_view->ByteFromWidgetPos(m_view->WidgetPosFromByte(b)),
+                     whole.ByteFromWidgetPos(whole.WidgetPosFromByte(b)));
+        }
+        QCOMPARE(m_view->GetLineCount(), whole.GetLineCount());
     }
 
     void cutsInsideCharacters() {
@@ -352,12 +424,12 @@ private slots:
     }
 
     void everyCodeComesBackFromCopyAndPaste() {
-        // Every single byte and every lead/trail pair, each decoded on its own
-        // in one pane, copied, and pasted into a pane that encodes what it
-        // takes: the bytes come back as they were. Left out are what has no
-        // character (U+FFFD) and the line ends (they come back as CR LF); a
-        // character CP932 writes twice (the NEC and IBM rows) may come back in
-        // its other code, but never as another character.
+        // Every single byte and every lead/trail pair, each on its own (a
+        // blank after each, which no byte reads on into) in one pane, copied, and pasted into a
+        // pane that encodes what it takes: the bytes come back as they were. Left out are what has
+        // no character (U+FFFD) and the line ends (they come back as CR LF); a character CP932
+        // writes twice (the NEC and IBM rows) may come back in its other code, but never as another
+        // character.
         std::vector<std::vector<std::string>> rows(1);
         for (int b = 0; b < 256; ++b) {
             rows[0].push_back(std::string(1, static_cast<char>(b)));
@@ -377,7 +449,7 @@ private slots:
         int pieces = 0;
         for (const auto& row : rows) {
             for (const std::string& code : row) {
-                m_view->AppendBytes(code);
+                m_view->AppendBytes(code + ' ');
                 ++pieces;
             }
         }
@@ -385,7 +457,7 @@ private slots:
         m_view->selectAll();
         m_view->copy();
         const QString shown = QApplication::clipboard()->text();
-        QCOMPARE(shown.size(), pieces);
+        QCOMPARE(shown.size(), 2 * pieces);
 
         CEditView target;
         target.SetInputAcceptsOnlyCp932(true);
@@ -396,7 +468,8 @@ private slots:
             QString chars;
             std::vector<std::string> codes;
             for (const std::string& code : row) {
-                const QChar c = shown[at++];
+                const QChar c = shown[at];
+                at += 2;
                 if (c != QChar(0xFFFD) && c != QLatin1Char('\n')) {
                     chars.append(c);
                     codes.push_back(code);

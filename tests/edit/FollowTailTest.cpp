@@ -6,15 +6,20 @@
 // pixels and scroll bar, and whatever needs the widget (reading lines, a
 // click, the scroll bar, a resize) must find the document up to date.
 
+#include "Cp932Lines.h"
 #include "KeepPictures.h"
+#include "ScreenWait.h"
 #include "StreamLines.h"
 #include "edit/EditView.h"
 #include "edit/TailLines.h"
 #include "ui/PaneFont.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
 #include <QLineEdit>
+#include <QPdfWriter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QtTest>
@@ -53,19 +58,22 @@ Q_DECLARE_METATYPE(ruvo::Script)
 namespace ruvo {
 namespace {
 
-// The follower and its twin in one window, a line edit holding the focus.
+// The follower and its twin in one window, a line edit holding the focus, and
+// a third view that is given the follower's whole text at once when asked.
 struct Twins {
     QWidget window;
     CEditView* view = new CEditView(&window);
     CEditView* twin = new CEditView(&window);
+    CEditView* whole = new CEditView(&window);
     QLineEdit* focus = new QLineEdit(&window);
 
     explicit Twins(const std::string& start) {
-        window.resize(900, 320);
+        window.resize(1350, 320);
         view->setGeometry(0, 0, 420, 260);
         twin->setGeometry(450, 0, 420, 260);
+        whole->setGeometry(900, 0, 420, 260);
         focus->setGeometry(0, 280, 200, 30);
-        for (CEditView* v : {view, twin}) {
+        for (CEditView* v : {view, twin, whole}) {
             v->SetWindowText(start);
             v->SetSel(CEditView::kMaxPos, CEditView::kMaxPos);
             v->ScrollCaret();
@@ -74,11 +82,13 @@ struct Twins {
         focus->setFocus();
     }
 
-    // Shown, and both views wrapped for their width.
+    // Shown, and every view wrapped for its width.
     bool Settled() {
-        return QTest::qWaitForWindowExposed(&window) && QTest::qWaitFor([this] {
-                   return !view->IsRewrapPending() && !twin->IsRewrapPending();
-               });
+        const auto wrapped = [this] {
+            return !view->IsRewrapPending() && !twin->IsRewrapPending() &&
+                   !whole->IsRewrapPending();
+        };
+        return QTest::qWaitForWindowExposed(&window) && QTest::qWaitFor(wrapped, kScreenWaitMs);
     }
 
     void Apply(const Change& c) {
@@ -96,22 +106,33 @@ struct Twins {
         return all.copy(v->geometry()).convertToFormat(QImage::Format_RGB32);
     }
 
-    // Waits for posted repaints; true when both show the same.
-    bool Alike(const QString& what) {
+    // The follower's bytes, given to the third view at once, the caret at
+    // the end, scrolled to where the follower is.
+    void ShowWhole() {
+        whole->SetWindowText(view->GetWindowText());
+        whole->SetSel(CEditView::kMaxPos, CEditView::kMaxPos);
+        whole->verticalScrollBar()->setValue(view->verticalScrollBar()->value());
+    }
+
+    QString Name(const CEditView* v) const {
+        return v == view   ? QStringLiteral("view")
+               : v == twin ? QStringLiteral("twin")
+                           : QStringLiteral("whole");
+    }
+
+    // Waits for the repaints on their way; true when the two (the follower
+    // and its twin unless given) show the same.
+    bool Alike(const QString& what, CEditView* first = nullptr, CEditView* second = nullptr) {
+        first = first != nullptr ? first : view;
+        second = second != nullptr ? second : twin;
         QImage a;
         QImage b;
-        const bool same = QTest::qWaitFor(
-            [&] {
-                QCoreApplication::processEvents();
-                a = Shown(view);
-                b = Shown(twin);
-                return a == b;
-            },
-            2000);
+        const bool same =
+            WaitUntilAlike([&] { return Shown(first); }, [&] { return Shown(second); }, a, b);
         if (!same) {
             const QString kept =
-                KeepPictures(QStringLiteral("follow-tail"), a, QStringLiteral("view.png"), b,
-                             QStringLiteral("twin.png"));
+                KeepPictures(QStringLiteral("follow-tail"), a, Name(first) + QStringLiteral(".png"),
+                             b, Name(second) + QStringLiteral(".png"));
             qWarning("%s: the two views show different pixels (%s)", qPrintable(what),
                      qPrintable(kept));
         }
@@ -143,6 +164,20 @@ QString Plain(CEditView* v) {
     return v->toPlainText();
 }
 
+// What printing the view gives, as the document's print command prints it
+// (the pane brought up to date first), without the time it was made.
+QByteArray Printed(CEditView* v) {
+    v->SyncWidget();
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        v->print(&writer);
+    }
+    static const QRegularExpression made(QStringLiteral("/CreationDate \\([^)]*\\)"));
+    return QString::fromLatin1(pdf.data()).remove(made).toLatin1();
+}
+
 // Something that needs the widget, done to the follower and its twin alike.
 using Touch = std::function<void(Twins&)>;
 
@@ -159,10 +194,13 @@ private slots:
     void initTestCase() { QApplication::setCursorFlashTime(0); }
 
     void followingShowsWhatTheWidgetShows_data() {
-        QTest::addColumn<QString>("start");
+        QTest::addColumn<std::string>("start"); // the bytes
         QTest::addColumn<Script>("script");
         QTest::addColumn<bool>("follows");
-        const auto lines = QString::fromStdString(StreamLines(0, 300));
+        // Whether it shows as the same bytes given at once: not where a cut at
+        // the front falls inside a wrapped line, which keeps its breaks.
+        QTest::addColumn<bool>("asWhole");
+        const std::string lines = StreamLines(0, 300);
         QTest::newRow("a line or three a time")
             << lines << Script([](int step) -> std::optional<Change> {
                    if (step == 40) {
@@ -171,7 +209,7 @@ private slots:
                    const std::string text = StreamLines(1000 + step * 2, 1 + step % 3);
                    return Change{static_cast<int>(text.size()), text};
                })
-            << true;
+            << true << true;
         QTest::newRow("parts of a line") << lines << Script([](int step) -> std::optional<Change> {
             if (step == 60) {
                 return std::nullopt;
@@ -179,7 +217,7 @@ private slots:
             const std::string text =
                 StreamLines(2000, 30).substr(static_cast<std::size_t>(step) * 7, 7);
             return Change{static_cast<int>(text.size()), text};
-        }) << true;
+        }) << true << true;
         QTest::newRow("fewer lines than went at the front")
             << lines << Script([](int step) -> std::optional<Change> {
                    if (step == 30) {
@@ -188,7 +226,7 @@ private slots:
                    const std::string text = step % 3 == 0 ? StreamLines(step, 2) : "abc";
                    return Change{step % 3 == 1 ? 90 : static_cast<int>(text.size()), text};
                })
-            << true;
+            << true << true;
         QTest::newRow("lines that wrap") << lines << Script([](int step) -> std::optional<Change> {
             if (step == 25) {
                 return std::nullopt;
@@ -196,17 +234,16 @@ private slots:
             const std::string text =
                 StreamLines(step, 1, std::string(150 + step * 13, 'w') + " end\r\n");
             return Change{step * 11, text};
-        }) << true;
+        }) << true << false;
         QTest::newRow("hex cells")
-            << QString::fromStdString(HexCells(0, 3000))
-            << Script([](int step) -> std::optional<Change> {
+            << HexCells(0, 3000) << Script([](int step) -> std::optional<Change> {
                    if (step == 30) {
                        return std::nullopt;
                    }
                    const std::string text = HexCells(5000 + step * 40, 17 + step * 9);
                    return Change{static_cast<int>(text.size()), text};
                })
-            << true;
+            << true << false;
         QTest::newRow("more than a screen at once")
             << lines << Script([](int step) -> std::optional<Change> {
                    if (step == 6) {
@@ -215,7 +252,7 @@ private slots:
                    const std::string text = StreamLines(step * 100, 60 + step);
                    return Change{static_cast<int>(text.size()) / 2, text};
                })
-            << true;
+            << true << true;
         QTest::newRow("CR and LF apart, kana and kanji")
             << lines << Script([](int step) -> std::optional<Change> {
                    if (step == 40) {
@@ -226,22 +263,59 @@ private slots:
                    const std::string text = parts[step % 5];
                    return Change{static_cast<int>(text.size()), text};
                })
-            << true;
+            << true << true;
+        QTest::newRow("CP932 lines a byte at a time")
+            << lines << Script([](int step) -> std::optional<Change> {
+                   static const std::string bytes = Cp932Lines(0, 4);
+                   if (step == static_cast<int>(bytes.size())) {
+                       return std::nullopt;
+                   }
+                   return Change{1, bytes.substr(static_cast<std::size_t>(step), 1)};
+               })
+            << true << true;
+        // Lines with a character of a taller font (U+FFFD comes from
+        // another font) stand further apart while they are on screen.
+        QTest::newRow("bytes without a character now and then")
+            << lines << Script([](int step) -> std::optional<Change> {
+                   if (step == 50) {
+                       return std::nullopt;
+                   }
+                   const std::string text = step % 25 < 2 ? "\x80 line\r\n" : StreamLines(step, 1);
+                   return Change{static_cast<int>(text.size()), text};
+               })
+            << true << true;
+        // Every line but one now and then holds such a character: following
+        // begins among the taller lines.
+        std::string tall;
+        for (int i = 0; i < 300; ++i) {
+            tall += "\r\n\x80 frame " + std::to_string(i);
+        }
+        QTest::newRow("a line of the font's own among taller ones")
+            << tall << Script([](int step) -> std::optional<Change> {
+                   if (step == 30) {
+                       return std::nullopt;
+                   }
+                   const std::string text =
+                       step % 10 == 4 ? "\r\nOK" : "\r\n\x80 frame " + std::to_string(step);
+                   return Change{static_cast<int>(text.size()), text};
+               })
+            << true << true;
         QTest::newRow("a short pane never follows")
-            << QString() << Script([](int step) -> std::optional<Change> {
+            << std::string() << Script([](int step) -> std::optional<Change> {
                    if (step == 10) {
                        return std::nullopt;
                    }
                    return Change{0, StreamLines(step, 1)};
                })
-            << false;
+            << false << true;
     }
 
     void followingShowsWhatTheWidgetShows() {
-        QFETCH(QString, start);
+        QFETCH(std::string, start);
         QFETCH(Script, script);
         QFETCH(bool, follows);
-        Twins twins(start.toStdString());
+        QFETCH(bool, asWhole);
+        Twins twins(start);
         QVERIFY(twins.Settled());
         QVERIFY(twins.Alike(QStringLiteral("start")));
         bool followed = false;
@@ -259,11 +333,55 @@ private slots:
             QCOMPARE(twins.view->GetWindowText(), twins.twin->GetWindowText());
         }
         QCOMPARE(followed, follows);
+        if (asWhole) {
+            // However the bytes came, they show as the whole text given at once.
+            twins.ShowWhole();
+            QVERIFY(twins.Alike(QStringLiteral("the whole text at once"), twins.view, twins.whole));
+        }
         twins.view->SyncWidget();
         QVERIFY(!twins.view->IsFollowingQuietly());
         QCOMPARE(Plain(twins.view), Plain(twins.twin));
         QVERIFY2(twins.SameBar(), qPrintable(twins.Bars()));
         QVERIFY(twins.Alike(QStringLiteral("brought up to date")));
+        // A click into the pane, following again, finds the widget showing
+        // what following showed.
+        const std::string more = StreamLines(9000, 1);
+        twins.Apply(Change{static_cast<int>(more.size()), more});
+        for (CEditView* v : {twins.view, twins.twin}) {
+            v->setFocusPolicy(Qt::NoFocus); // only one of them could show the caret
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, QPoint(120, 200));
+        }
+        QVERIFY(!twins.view->IsFollowingQuietly());
+        QVERIFY(twins.Alike(QStringLiteral("clicked")));
+    }
+
+    void splitCharactersShowAsTheWholeText() {
+        // CP932 lines a byte at a time: a character whose two bytes came
+        // apart shows, after a click too, and prints as the same bytes given
+        // at once, whether the pane follows quietly or takes each piece into
+        // its document (the twin).
+        Twins twins(StreamLines(0, 300));
+        QVERIFY(twins.Settled());
+        const std::string bytes = Cp932Lines(0, 6);
+        bool followed = false;
+        for (char b : bytes) {
+            twins.Apply(Change{1, std::string(1, b)});
+            followed = followed || twins.view->IsFollowingQuietly();
+        }
+        QVERIFY(followed);
+        twins.ShowWhole();
+        QVERIFY(twins.Alike(QStringLiteral("following"), twins.view, twins.whole));
+        QVERIFY(twins.Alike(QStringLiteral("not following"), twins.twin, twins.whole));
+        for (CEditView* v : {twins.view, twins.whole}) {
+            v->setFocusPolicy(Qt::NoFocus); // only one of them could show the caret
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, QPoint(120, 200));
+        }
+        QVERIFY(!twins.view->IsFollowingQuietly());
+        QVERIFY(twins.Alike(QStringLiteral("clicked"), twins.view, twins.whole));
+        const QByteArray whole = Printed(twins.whole);
+        QVERIFY(whole.startsWith("%PDF"));
+        QVERIFY(Printed(twins.view) == whole);
+        QVERIFY(Printed(twins.twin) == whole);
     }
 
     void glyphsSideBySideAreWhereALayoutPutsThem() {

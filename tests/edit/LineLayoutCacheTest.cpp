@@ -73,6 +73,34 @@ private slots:
         QVERIFY(document.findBlockByNumber(0).layout()->cacheEnabled());
         QVERIFY(!document.findBlockByNumber(1).layout()->cacheEnabled());
     }
+
+    void leavesBlocksThatWentAlone() {
+        // Blocks taken, then removed (the front of a stream), then given back
+        // for newer ones: a block that went is not laid out again (the layout
+        // would belong to nobody: the leak check of the test build finds it
+        // when the program ends), and the blocks taken in its place, one of
+        // them where a removed one was, keep their glyphs.
+        QTextDocument document;
+        document.setPlainText("a\nb\nc\nd\ne");
+        LineLayoutCache cache(3);
+        for (int i = 1; i <= 3; ++i) {
+            cache.Keep(document.findBlockByNumber(i));
+        }
+        QTextCursor cut(&document);
+        cut.setPosition(document.findBlockByNumber(1).position());
+        cut.setPosition(document.findBlockByNumber(4).position(), QTextCursor::KeepAnchor);
+        cut.removeSelectedText();                 // b, c and d go
+        QTextCursor(&document).insertText("x\n"); // one new block
+        const QTextBlock kept[] = {document.findBlockByNumber(0), document.findBlockByNumber(1),
+                                   document.findBlockByNumber(2)};
+        for (const QTextBlock& block : kept) {
+            cache.Keep(block);
+        }
+        for (const QTextBlock& block : kept) {
+            QVERIFY(block.layout()->cacheEnabled());
+        }
+        QCOMPARE(cache.Size(), std::size_t{3});
+    }
 };
 
 } // namespace ruvo

@@ -5,6 +5,7 @@
 
 #include "MessageRecorder.h"
 #include "ModalRecorder.h"
+#include "WindowAtCreation.h"
 
 #include "base/Cp932.h"
 #include "commtest/CommTestDlg.h"
@@ -15,6 +16,7 @@
 #include "receive/DispMode.h"
 #include "receive/RxComView.h"
 #include "resources/CommandIds.h"
+#include "resources/Utf8Text.h"
 #include "ui/QtThreadWaiter.h"
 
 #include <QAction>
@@ -166,8 +168,14 @@ void CommTestCommandTest::runJudgesOnTheReceiveViewThenClearsIt() {
     CRxComView* view = m_frame->RxView();
     std::string shown;
     QPoint placed;
+    QSize shownSize;
+    bool exposed = false;
+    const test::WindowAtCreation created(U(u8"通信テスト"));
     m_modal->SetDialogRunner([&](QDialog& dialog) {
-        placed = dialog.pos();
+        // As shown, once what the showing asked for is done.
+        exposed = QTest::qWaitForWindowExposed(&dialog);
+        placed = dialog.frameGeometry().topLeft();
+        shownSize = dialog.size();
         auto& test = static_cast<CCommTestDlg&>(dialog);
         test.DataSizeEdit()->setText(QStringLiteral("17"));
         test.IntervalEdit()->setText(QStringLiteral("50"));
@@ -184,9 +192,13 @@ void CommTestCommandTest::runJudgesOnTheReceiveViewThenClearsIt() {
     });
     Trigger();
     QCOMPARE(m_modal->DialogCount(), 1);
-    // 220 pixels left of the main window's right edge, 30 below its top.
+    // 220 pixels left of the main window's right edge, 30 below its top, by
+    // the frames; with its place and size already when its window was made.
     const QRect outer = m_frame->frameGeometry();
-    QCOMPARE(placed, QPoint(outer.x() + outer.width() - 220, outer.y() + 30));
+    const QPoint beside(outer.x() + outer.width() - 220, outer.y() + 30);
+    QVERIFY(exposed);
+    QCOMPARE(placed, beside);
+    QCOMPARE(created.Geometry(), std::optional<QRect>(QRect(beside, shownSize)));
     QVERIFY2(shown.find(",    NG=         0,   DataSize=    17\r\n") != std::string::npos,
              shown.c_str());
     QCOMPARE(GetMainChannel().GetTestNG(), 0L);

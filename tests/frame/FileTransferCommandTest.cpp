@@ -4,6 +4,7 @@
 
 #include "MessageRecorder.h"
 #include "ModalRecorder.h"
+#include "WindowAtCreation.h"
 #include "frame/MainFrame.h"
 #include "port/ComPort.h"
 #include "port/PortMap.h"
@@ -90,17 +91,32 @@ private slots:
         QVERIFY(m_frame->CtrlDlg()->isVisible());
 
         bool idleOnOpen = false;
+        QPoint placed;
+        QSize shownSize;
+        bool exposed = false;
+        const test::WindowAtCreation created(U(u8"ファイル転送"));
         m_modal->SetDialogRunner([&](QDialog& dialog) {
             auto& transfer = static_cast<CFileTransferDlg&>(dialog);
             idleOnOpen = transfer.StartButton()->isEnabled() && GetMainChannel().GetRun() == 0;
+            // As shown, once what the showing asked for is done.
+            exposed = QTest::qWaitForWindowExposed(&dialog);
+            placed = dialog.frameGeometry().topLeft();
+            shownSize = dialog.size();
             dialog.reject();
             return dialog.result();
         });
+        m_frame->move(40, 30);
         Trigger();
         m_modal->SetDialogRunner({});
         QCOMPARE(m_modal->DialogCount(), 1);
         QCOMPARE(m_modal->Asked().last(), U(u8"ファイル転送"));
         QVERIFY(idleOnOpen);
+        // Its frame on the main window's top-left corner, with its place and
+        // size already when its window was made.
+        const QPoint corner = m_frame->frameGeometry().topLeft();
+        QVERIFY(exposed);
+        QCOMPARE(placed, corner);
+        QCOMPARE(created.Geometry(), std::optional<QRect>(QRect(corner, shownSize)));
         QVERIFY(!m_frame->SendDlg()->isVisible());
         QVERIFY(!m_frame->CtrlDlg()->isVisible());
         QVERIFY(!m_frame->IsSendDlgShown());

@@ -69,7 +69,10 @@ const std::vector<MenuSpec>& ExpectedMenus() {
           {kSep, nullptr},
           {ID_EDIT_CUT, u8"切り取り(&T)\tCtrl+X"},
           {ID_EDIT_COPY, u8"ｺﾋﾟｰ(&C)\tCtrl+C"},
-          {ID_EDIT_PASTE, u8"貼り付け(&P)\tCtrl+V"}}},
+          {ID_EDIT_PASTE, u8"貼り付け(&P)\tCtrl+V"},
+          {kSep, nullptr},
+          {ID_EDIT_FIND, u8"検索(&F)...\tCtrl+F"},
+          {ID_EDIT_REPEAT, u8"次を検索(&N)\tF3"}}},
         {u8"表示(&V)",
          {{ID_VIEW_TOOLBAR, u8"ﾂｰﾙ ﾊﾞｰ(&T)"},
           {ID_VIEW_STATUS_BAR, u8"ｽﾃｰﾀｽ ﾊﾞｰ(&S)"},
@@ -83,7 +86,10 @@ const std::vector<MenuSpec>& ExpectedMenus() {
           {ID_COMM_PARAM, u8"通信ﾊﾟﾗﾒｰﾀ"},
           {ID_COMM_TEST, u8"通信テスト"},
           {ID_FILE_TRANSFER, u8"ファイル転送"},
-          {ID_LINE_MONITOR, u8"ラインモニタモード"}}},
+          {ID_LINE_MONITOR, u8"ラインモニタモード"},
+          {kSep, nullptr},
+          {ID_CAPTURE_START, u8"ｷｬﾌﾟﾁｬ開始..."},
+          {ID_CAPTURE_STOP, u8"ｷｬﾌﾟﾁｬ停止"}}},
         {u8"ﾍﾙﾌﾟ(&H)",
          {{ID_APP_ABOUT, u8"Ruvo のﾊﾞｰｼﾞｮﾝ情報(&A)..."},
           {kSep, nullptr},
@@ -265,6 +271,8 @@ void MainFrameTest::acceleratorsAndPrompts() {
         {ID_EDIT_CUT, {QKeySequence("Ctrl+X"), QKeySequence("Shift+Del")}},
         {ID_EDIT_COPY, {QKeySequence("Ctrl+C"), QKeySequence("Ctrl+Ins")}},
         {ID_EDIT_PASTE, {QKeySequence("Ctrl+V"), QKeySequence("Shift+Ins")}},
+        {ID_EDIT_FIND, {QKeySequence("Ctrl+F")}},
+        {ID_EDIT_REPEAT, {QKeySequence("F3")}},
         {ID_NEXT_PANE, {QKeySequence("F6")}},
         {ID_PREV_PANE, {QKeySequence("Shift+F6")}},
     };
@@ -277,6 +285,8 @@ void MainFrameTest::acceleratorsAndPrompts() {
     QCOMPARE(Action(ID_CTRL_DLG)->statusTip(), U(u8"制御ｺｰﾄﾞ設定ﾀﾞｲｱﾛｸﾞを開く "));
     QCOMPARE(Action(ID_DISP_CHAR)->toolTip(), U(u8"表示ﾓｰﾄﾞ： ｷｬﾗｸﾀ変換 (制御文字･･･)"));
     QCOMPARE(Action(ID_VIEW_TOOLBAR)->statusTip(), U(u8"ﾂｰﾙ ﾊﾞｰの 表示/非表示"));
+    QCOMPARE(Action(ID_CAPTURE_START)->toolTip(), U(u8"ｷｬﾌﾟﾁｬ開始"));
+    QCOMPARE(Action(ID_EDIT_REPEAT)->statusTip(), U(u8"直前の検索を繰り返します"));
 }
 
 void MainFrameTest::barsAreDockedAtTheTopInOrder() {

@@ -20,10 +20,15 @@
 #include "ui/FrameAccess.h"
 #include "ui/QtThreadWaiter.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -214,7 +219,8 @@ private slots:
         Pick(m_bar->MainPortCombo(), 3);
         QCOMPARE(Messages(), QStringList()); // an open port object fails quietly
         QCOMPARE(m_beeps->Beeps(), std::vector<BeepRecord>{kFailBeep});
-        QCOMPARE(m_frame->LastStatusUtf8(), std::string("COM4: already open"));
+        QCOMPARE(QString::fromStdString(m_frame->LastStatusUtf8()),
+                 QStringLiteral("COM4: 既にｵｰﾌﾟﾝしています"));
     }
 
     void conflictsInLineMonitorModeAreRefused() {
@@ -358,6 +364,94 @@ private slots:
         QVERIFY(combo->statusTip().endsWith(QStringLiteral("COM1: loop")));
         Pick(combo, 2);
         QVERIFY(combo->toolTip().endsWith(QString::fromStdString(m_pty3->SlavePath())));
+    }
+
+    void listedDeviceIsTheStableNameThePathOrTheUrl_data() {
+        // "COM3" and "COM4" stand for the paths of the two pseudo-terminals;
+        // the first one has a stable name.
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("listed");
+        QTest::newRow("stable name") << "COM3"
+                                     << "usb-FTDI_FT232R_A5-if00-port0";
+        QTest::newRow("no stable name") << "COM4"
+                                        << "COM4";
+        QTest::newRow("loop") << "loop"
+                              << "loop";
+        QTest::newRow("remote") << "rfc2217://rack-7:3001"
+                                << "rfc2217://rack-7:3001";
+        QTest::newRow("none") << QString() << QString();
+    }
+    void listedDeviceIsTheStableNameThePathOrTheUrl() {
+        QFETCH(QString, path);
+        QFETCH(QString, listed);
+        auto real = [this](QString text) {
+            text.replace(QStringLiteral("COM3"), QString::fromStdString(m_pty3->SlavePath()));
+            return text.replace(QStringLiteral("COM4"),
+                                QString::fromStdString(m_pty4->SlavePath()));
+        };
+        QTemporaryDir dir;
+        const QString byId = dir.filePath(QStringLiteral("by-id"));
+        QVERIFY(QDir().mkdir(byId));
+        QVERIFY(QFile::link(QString::fromStdString(m_pty3->SlavePath()),
+                            byId + QStringLiteral("/usb-FTDI_FT232R_A5-if00-port0")));
+        QCOMPARE(PortSelection::ListedDevice(real(path).toStdString(), byId.toStdString()),
+                 real(listed));
+    }
+
+    void openedListShowsEachNumberWithItsDevice() {
+        GetPortMap().SetEntry(5, "rfc2217://rack-7:3001");
+        m_sel->UpdateDeviceTips();
+        auto listText = [this](int n) {
+            const QString name = QStringLiteral("COM%1").arg(n);
+            const std::string path = GetPortMap().DevicePath(static_cast<WORD>(n));
+            return path.empty() ? name : name + QStringLiteral("  ") + QString::fromStdString(path);
+        };
+        QCOMPARE(listText(3),
+                 QStringLiteral("COM3  ") + QString::fromStdString(m_pty3->SlavePath()));
+        QCOMPARE(listText(5), QStringLiteral("COM5  rfc2217://rack-7:3001"));
+        QCOMPARE(listText(6), QStringLiteral("COM6"));
+        QCOMPARE(listText(24), QStringLiteral("COM24  loop"));
+
+        // A stock box whose entries are those texts: its opened list is what
+        // the port box's must look like.
+        QComboBox* box = m_bar->MainPortCombo();
+        QComboBox twin(box->parentWidget());
+        twin.setFont(box->font());
+        twin.setMaxVisibleItems(box->maxVisibleItems());
+        for (int n = 1; n <= COM_PORT_MAX; ++n) {
+            twin.addItem(listText(n));
+        }
+        twin.setCurrentIndex(box->currentIndex());
+        // Each opened alone, as the operator opens it: its rows as drawn.
+        auto openedRows = [](QComboBox* combo) {
+            combo->showPopup();
+            QList<QImage> rows;
+            if (QTest::qWaitFor([combo] { return combo->view()->isVisible(); })) {
+                for (int i = 0; i < combo->count(); ++i) {
+                    const QRect row = combo->view()->visualRect(combo->model()->index(i, 0));
+                    rows << combo->view()->viewport()->grab(row).toImage();
+                }
+            }
+            combo->hidePopup();
+            return rows;
+        };
+        const QList<QImage> shown = openedRows(box);
+        const QList<QImage> meant = openedRows(&twin);
+        QCOMPARE(shown.size(), COM_PORT_MAX);
+        QCOMPARE(meant.size(), COM_PORT_MAX);
+        for (int i = 0; i < COM_PORT_MAX; ++i) {
+            // The whole text is in the list, not cut by its edge.
+            QVERIFY(shown[i].width() >= box->fontMetrics().horizontalAdvance(listText(i + 1)));
+            QVERIFY2(shown[i] == meant[i], qPrintable(listText(i + 1)));
+        }
+
+        // The entries, and the closed box, keep the bare numbers.
+        for (int i = 0; i < COM_PORT_MAX; ++i) {
+            QCOMPARE(box->itemText(i), QString::number(i + 1));
+        }
+        Pick(box, 4);
+        QCOMPARE(box->currentText(), QStringLiteral("5"));
+        QCOMPARE(GetMainComNo(), WORD(5));
     }
 };
 

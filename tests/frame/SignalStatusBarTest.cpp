@@ -24,6 +24,7 @@
 #include <QEnterEvent>
 #include <QFile>
 #include <QToolBar>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -232,6 +233,35 @@ private slots:
         // And the polls go on while the port has lines.
         const long polling = ModemThreadSleeps();
         QTRY_VERIFY_WITH_TIMEOUT(ModemThreadSleeps() >= polling + 2, kWaitMs);
+    }
+
+    void aDoubleClickSwitchesTheLineOnce_data() {
+        QTest::addColumn<ModemLamp>("lamp");
+        QTest::newRow("RTS") << ModemLamp::Rts;
+        QTest::newRow("DTR") << ModemLamp::Dtr;
+    }
+    void aDoubleClickSwitchesTheLineOnce() {
+        QFETCH(ModemLamp, lamp);
+        SelectMainPort(1);
+        QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+        CComPort& port = GetComPort(1);
+        auto line = [&] { return lamp == ModemLamp::Rts ? port.GetRts() : port.GetDtr(); };
+        // Through the window, as the window system delivers it: press,
+        // release, press, release, of which Qt makes the second press the
+        // double click.
+        QWindow* window = m_frame->windowHandle();
+        CColorStatic* widget = Bar()->Lamp(lamp);
+        const QPoint at = window->mapFromGlobal(widget->mapToGlobal(widget->rect().center()));
+        QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+        QCOMPARE(line(), BOOL(1));
+        QVERIFY(On(lamp));
+        QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+        QCOMPARE(line(), BOOL(0));
+        QVERIFY(!On(lamp));
+        // A click after a double click is a click again.
+        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        QCOMPARE(line(), BOOL(1));
+        QVERIFY(On(lamp));
     }
 
     void aPortThatIsNotOpenFlipsTheStateAndTheLampOnly() {

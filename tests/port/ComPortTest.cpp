@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -579,18 +580,56 @@ TEST(ComPortTable, ErrorKinds) {
     EXPECT_EQ(PortErrorKindOf(EACCES), PortErrorKind::OsError);
     const PortError e = MakeOsError(ENOENT, "/dev/ttyUSB9");
     EXPECT_EQ(e.message, "/dev/ttyUSB9: No such file or directory");
+}
 
+struct GroupCase {
+    const char* name;
+    mode_t mode;
+    bool rootGroup; // else the device group (dialout where there is one)
+    bool joinHelps;
+};
+
+void PrintTo(const GroupCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PermissionGroups : public ::testing::TestWithParam<GroupCase> {};
+
+TEST_P(PermissionGroups, AreNamedOnlyWhereJoiningHelps) {
+    const struct group* dialout = ::getgrnam("dialout");
+    const gid_t deviceGroup = dialout ? dialout->gr_gid : 20;
     char path[] = "/tmp/ruvo-perm-XXXXXX";
     const int fd = ::mkstemp(path);
     ASSERT_GE(fd, 0);
     ::close(fd);
-    ::chmod(path, 0660);
-    const std::string hint = PermissionHint(path);
-    EXPECT_NE(hint.find("join the group"), std::string::npos) << hint;
-    EXPECT_NE(hint.find(path), std::string::npos) << hint;
-    ::chmod(path, 0600); // no group access: nothing to advise
-    EXPECT_EQ(PermissionHint(path), "");
+    const gid_t gid = GetParam().rootGroup ? 0 : deviceGroup;
+    if (::chown(path, ::getuid(), gid) != 0) {
+        ::unlink(path);
+        GTEST_SKIP() << "cannot give a file to group " << gid;
+    }
+    ASSERT_EQ(::chmod(path, GetParam().mode), 0);
+    std::string expected;
+    if (GetParam().joinHelps) {
+        const struct group* g = ::getgrgid(gid);
+        expected = g ? g->gr_name : std::to_string(gid);
+    }
+    EXPECT_EQ(PermissionGroup(path), expected);
     ::unlink(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PermissionGroups,
+                         ::testing::Values(GroupCase{"GroupMayReadAndWrite", 0660, false, true},
+                                           GroupCase{"GroupMayReadOnly", 0640, false, false},
+                                           GroupCase{"GroupMayNot", 0600, false, false},
+                                           GroupCase{"OthersMayAlready", 0666, false, false},
+                                           GroupCase{"RootsGroupOnly", 0660, true, false},
+                                           GroupCase{"RootAlone", 0600, true, false}),
+                         [](const ::testing::TestParamInfo<GroupCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(ComPortTable, NoGroupForAPathThatIsNotThere) {
+    EXPECT_EQ(PermissionGroup("/nonexistent/ttyUSB0"), "");
 }
 
 } // namespace

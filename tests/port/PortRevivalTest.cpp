@@ -5,24 +5,20 @@
 // Only the kernel's termios2 definitions here: <termios.h> would clash.
 #include <asm/termbits.h>
 
-#include "Eventually.h"
 #include "MessageRecorder.h"
+#include "PortReader.h"
 #include "PtyPair.h"
 #include "RecordingPortEvents.h"
 
-#include "base/Wakeup.h"
 #include "port/ComPort.h"
 #include "port/PortMap.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <sys/ioctl.h>
-#include <thread>
 #include <vector>
 
 namespace ruvo {
@@ -67,6 +63,19 @@ protected:
         m_first->CloseMaster();
         fs::remove(m_link);
     }
+    void ExpectLossTold() {
+        const auto lost = m_events.WaitFor(1);
+        ASSERT_EQ(lost.size(), 1u) << "the loss is not reported";
+        EXPECT_EQ(lost[0], "lost COM7 " + m_link);
+    }
+    // Plugs another adapter in under the same name; the port comes back.
+    void PlugIn(test::PtyPair& second) {
+        ASSERT_TRUE(second.Ok());
+        fs::create_symlink(second.SlavePath(), m_link);
+        const auto back = m_events.WaitFor(2);
+        ASSERT_EQ(back.size(), 2u);
+        EXPECT_EQ(back[1], "back COM7 " + m_link);
+    }
 
     test::MessageRecorder m_recorder;
     test::RecordingPortEvents m_events;
@@ -84,17 +93,10 @@ TEST_F(PortRevivalTest, PulledDeviceIsReopenedWithItsSettingsWhenItReturns) {
     EXPECT_EQ(Read(1), "");
     EXPECT_EQ(Read(1), ""); // a second failure does not report the loss again
     EXPECT_TRUE(m_port.IsOpen());
-    const auto lost = m_events.WaitFor(1);
-    ASSERT_EQ(lost.size(), 1u);
-    EXPECT_EQ(lost[0], "lost COM7 " + m_link);
+    ASSERT_NO_FATAL_FAILURE(ExpectLossTold());
 
     test::PtyPair second;
-    ASSERT_TRUE(second.Ok());
-    fs::create_symlink(second.SlavePath(), m_link);
-    const auto back = m_events.WaitFor(2);
-    ASSERT_EQ(back.size(), 2u);
-    EXPECT_EQ(back[1], "back COM7 " + m_link);
-
+    ASSERT_NO_FATAL_FAILURE(PlugIn(second));
     termios2 t{};
     ASSERT_EQ(::ioctl(second.Slave(), TCGETS2, &t), 0);
     EXPECT_EQ(t.c_ospeed, 19200u);
@@ -102,6 +104,23 @@ TEST_F(PortRevivalTest, PulledDeviceIsReopenedWithItsSettingsWhenItReturns) {
     EXPECT_EQ(Read(5), "after");
     ASSERT_TRUE(m_port.WriteBlock("out", 3));
     EXPECT_EQ(second.ReadMaster(3), "out");
+}
+
+// A receiver that only reads, as over a socat cable whose socat ends: the
+// loss is told and the device revived as for one that fails a call.
+TEST_F(PortRevivalTest, DeviceThatGoesAwayWhileOnlyReadIsReportedAndRevived) {
+    test::PortReader reader(m_port);
+    ASSERT_TRUE(m_first->WriteMaster("one"));
+    ASSERT_EQ(reader.WaitFor(3), "one");
+
+    Pull();
+    ASSERT_NO_FATAL_FAILURE(ExpectLossTold());
+    test::PtyPair second;
+    ASSERT_NO_FATAL_FAILURE(PlugIn(second));
+    ASSERT_TRUE(second.WriteMaster("two"));
+    EXPECT_EQ(reader.WaitFor(6), "onetwo");
+    EXPECT_TRUE(m_port.Close());
+    reader.Stop();
 }
 
 TEST_F(PortRevivalTest, CloseWhileTheDeviceIsAwayEndsTheSearch) {
@@ -138,48 +157,6 @@ TEST_F(PortRevivalTest, WaiterOnTheReleasedDeviceDoesNotReportTheNewOneLost) {
               (std::vector<std::string>{"lost COM7 " + m_link, "back COM7 " + m_link}));
     ASSERT_TRUE(second.WriteMaster("still"));
     EXPECT_EQ(Read(5), "still");
-}
-
-// A receiver that waits for data without a time-out, woken only by its
-// wake-up (as the communication thread waits), reads again once the device
-// has come back: the port's return wakes the waiters of port changes.
-TEST_F(PortRevivalTest, AReceiverWaitingWithoutTimeOutReadsAgainWhenTheDeviceReturns) {
-    Wakeup wake;
-    PortChangeWakeups().Add(&wake);
-    std::atomic<bool> stop{false};
-    std::mutex mutex;
-    std::string got;
-    std::thread receiver([&] {
-        char buffer[64];
-        while (!stop) {
-            size_t n = 0;
-            m_port.ReadWaiting(buffer, sizeof buffer, &n);
-            if (n > 0) {
-                std::lock_guard lock(mutex);
-                got.append(buffer, n);
-            } else if (!m_port.WaitForData(-1, wake.Fd())) {
-                wake.Drain();
-            }
-        }
-    });
-    const auto received = [&] {
-        std::lock_guard lock(mutex);
-        return got;
-    };
-    ASSERT_TRUE(m_first->WriteMaster("before"));
-    EXPECT_TRUE(test::Eventually([&] { return received() == "before"; }));
-    Pull();
-    ASSERT_EQ(m_events.WaitFor(1).size(), 1u);
-    test::PtyPair second;
-    ASSERT_TRUE(second.Ok());
-    fs::create_symlink(second.SlavePath(), m_link);
-    ASSERT_EQ(m_events.WaitFor(2).size(), 2u);
-    ASSERT_TRUE(second.WriteMaster("after"));
-    EXPECT_TRUE(test::Eventually([&] { return received() == "beforeafter"; }));
-    stop = true;
-    wake.Signal();
-    receiver.join();
-    PortChangeWakeups().Remove(&wake);
 }
 
 TEST(StableDevicePathTest, ByIdNameLeadingToTheDeviceIsItsIdentity) {

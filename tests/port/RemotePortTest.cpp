@@ -2,6 +2,7 @@
 // commands, and CComPort against a real ser2net serving a pseudo-terminal.
 
 #include "MessageRecorder.h"
+#include "PortReader.h"
 #include "PtyPair.h"
 #include "RecordingPortEvents.h"
 #include "Ser2Net.h"
@@ -47,6 +48,18 @@ TEST(RemoteUrlTest, ParsesWhatThePortMapMayName) {
         {"tcp://host:4001/path", false, {}, "", ""},
         {"tcp://ho st:4001", false, {}, "", ""},
         {"rfc2217://[::1:3001", false, {}, "", ""},
+        // What stands in brackets is an IPv6 address, with a zone if any.
+        {"tcp://[fe80::1%eth0]:8", true, RemoteUrl::Scheme::Tcp, "fe80::1%eth0", "8"},
+        {"tcp://[::ffff:192.0.2.1]:80", true, RemoteUrl::Scheme::Tcp, "::ffff:192.0.2.1", "80"},
+        {"tcp://[tQ%T]:8", false, {}, "", ""},
+        {"tcp://[192.0.2.1]:8", false, {}, "", ""},
+        {"tcp://[host]:8", false, {}, "", ""},
+        {"tcp://[]:8", false, {}, "", ""},
+        {"tcp://[::1%]:8", false, {}, "", ""},
+        {"tcp://[::1%e/0]:8", false, {}, "", ""},
+        {"tcp://host%x:8", false, {}, "", ""},
+        // Leading zeros of the port do not make another server port.
+        {"tcp://host:0080", true, RemoteUrl::Scheme::Tcp, "host", "80"},
         {"/dev/ttyUSB0", false, {}, "", ""},
     };
     for (const Case& c : cases) {
@@ -62,6 +75,7 @@ TEST(RemoteUrlTest, ParsesWhatThePortMapMayName) {
     EXPECT_TRUE(RemoteUrl::LooksRemote("tcp://broken"));
     EXPECT_FALSE(RemoteUrl::LooksRemote("loop"));
     EXPECT_EQ(RemoteUrl::Parse("rfc2217://[::1]:3001")->Endpoint(), "[::1]:3001");
+    EXPECT_EQ(RemoteUrl::Parse("rfc2217://[::1]:03001")->Name(), "rfc2217://[::1]:3001");
 }
 
 TEST(RemoteUrlTest, MalformedNameFailsToOpenWithItsReason) {
@@ -200,6 +214,26 @@ TEST_P(RemotePortTest, DroppedConnectionIsMadeAgainWhenTheServerIsBack) {
     ASSERT_TRUE(ServerHasTheDevice());
     ASSERT_TRUE(m_pty.WriteMaster("back", 5s));
     EXPECT_EQ(Near(4), "back");
+}
+
+// The receiver waits without a time limit, as the communication thread does;
+// the port comes back to it, data flows again and the port closes at once.
+TEST_P(RemotePortTest, DroppedPortComesBackToAReceiverThatOnlyWaits) {
+    test::PortReader reader(m_port);
+    ASSERT_TRUE(m_pty.WriteMaster("one", 5s));
+    ASSERT_EQ(reader.WaitFor(3), "one");
+
+    m_server->Stop();
+    ASSERT_EQ(m_events.WaitFor(1).size(), 1u);
+    ASSERT_TRUE(m_server->Start());
+    const auto events = m_events.WaitFor(2);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1], "back COM6 " + m_server->Url());
+    ASSERT_TRUE(ServerHasTheDevice());
+    ASSERT_TRUE(m_pty.WriteMaster("two", 5s));
+    EXPECT_EQ(reader.WaitFor(6), "onetwo");
+    EXPECT_TRUE(m_port.Close());
+    reader.Stop();
 }
 
 TEST_P(RemotePortTest, LongStreamFromTheDeviceArrivesWhole) {

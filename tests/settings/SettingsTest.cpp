@@ -255,6 +255,39 @@ TEST_F(HandEditedFile, Utf16FileIsReadAndStaysUtf16) {
     }
 }
 
+// A UTF-16 file with one stray byte at its end (an editor's or a copy's
+// slip): it is read up to its last whole character, the stray byte stays the
+// file's last, and the keys a save adds are whole characters that read back,
+// so the file does not grow at every save.
+TEST_F(HandEditedFile, Utf16FileWithAStrayLastByteReadsBackAndDoesNotGrow) {
+    struct Case {
+        bool bigEndian;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {false, u"[Main Settings]\r\nDispMode=3\r\n"},
+        {true, u"[Main Settings]\r\nDispMode=3\r\n"},
+        {false, u"[Main Settings]\r\nDispMode=3"}, // no end of line before it
+        {true, u"[Main Settings]\r\nDispMode=3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.bigEndian ? "big" : "little") + " endian, " +
+                     std::to_string(std::u16string_view(c.text).size()) + " units");
+        const std::string text = Utf16File(c.text, c.bigEndian) + "\x41";
+        IniFile file;
+        file.LoadText(text);
+        EXPECT_EQ(ReadEarlySettings(file).dispMode, 3);
+        const std::string once = SaveOver(text, [](SavedSettings& s) { s.mainPort = 7; });
+        ASSERT_FALSE(once.empty());
+        EXPECT_EQ(once.back(), '\x41');
+        EXPECT_EQ(once.size() % 2, 1u);
+        file.LoadText(once);
+        EXPECT_EQ(ReadEarlySettings(file).dispMode, 3);
+        EXPECT_EQ(ReadLateSettings(file).mainPort, 7);
+        EXPECT_EQ(SaveOver(once, [](SavedSettings& s) { s.mainPort = 7; }), once);
+    }
+}
+
 TEST_F(TempDirTest, FileThatIsNoRegularFileIsNeverWritten) {
     ASSERT_EQ(::mkfifo("Ruvo.ini", 0644), 0);
     EXPECT_FALSE(UpdateSettingsFile(SettingsPathInCurrentDir(), [](IniFile&) {}));
@@ -373,9 +406,6 @@ TEST(IniFileBytes, WrittenSettingsReadBackFromAnyFile) {
         for (size_t i = 0; i < count; ++i) {
             text += pieces[random() % std::size(pieces)];
         }
-        if (round % 3 == 0 && text.size() % 2 == 1) {
-            text += ' ';
-        }
         SavedSettings saved;
         saved.mainPort = static_cast<std::uint16_t>(1 + random() % 24);
         saved.dispMode = static_cast<std::uint16_t>(random() % 6);
@@ -438,7 +468,7 @@ TEST_P(PortNumbers, AreCheckedBeforeTheyReachThePortTable) {
 
 // The test's name spells the key line: letters and digits as they are, a minus
 // sign as "Minus", anything else as '_'.
-std::string PortCaseName(const ::testing::TestParamInfo<PortCase>& info) {
+template <class Case> std::string PortCaseName(const ::testing::TestParamInfo<Case>& info) {
     const std::string line = info.param.line;
     if (line.empty()) {
         return "NoKey";
@@ -468,7 +498,45 @@ INSTANTIATE_TEST_SUITE_P(
                       PortCase{"SubPort=0", 1, 1, 2}, PortCase{"SubPort=-1", 1, 1, 2},
                       PortCase{"SubPort=99", 1, 1, 2}, PortCase{"SubPort=two", 1, 1, 2},
                       PortCase{"SubPort=99999999999999999999", 1, 1, 2}),
-    PortCaseName);
+    PortCaseName<PortCase>);
+
+struct PickedCase {
+    const char* line; // of the "Ruvo" section; "" for no key
+    int subPort;
+};
+
+void PrintTo(const PickedCase& c, std::ostream* os) {
+    *os << '"' << c.line << '"';
+}
+
+class LastSubPort : public ::testing::TestWithParam<PickedCase> {};
+
+TEST_P(LastSubPort, TakesThePlaceOfSubPortWhenItIsAPortNumber) {
+    IniFile file;
+    file.LoadText(std::string("[Com Settings]\nSubPort=5\n[Ruvo]\n") + GetParam().line + "\n");
+    EXPECT_EQ(ReadLateSettings(file).subPort, GetParam().subPort);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LastSubPort,
+    ::testing::Values(PickedCase{"", 5}, PickedCase{"Last Sub Port=4", 4},
+                      PickedCase{"Last Sub Port=1", 1}, PickedCase{"Last Sub Port=24", 24},
+                      PickedCase{"last sub port = 7 ", 7}, PickedCase{"Last Sub Port=0", 5},
+                      PickedCase{"Last Sub Port=25", 5}, PickedCase{"Last Sub Port=-4", 5},
+                      PickedCase{"Last Sub Port=COM4", 5}, PickedCase{"Last Sub Port=", 5}),
+    PortCaseName<PickedCase>);
+
+TEST(SettingsWrite, LastSubPortGoesIntoTheProgramsOwnSectionAndKeepsItsOtherLines) {
+    IniFile file;
+    file.LoadText("[Ruvo]\n; mine\nOther=1\n[Com Settings]\nSubPort=6\n");
+    WriteLastSubPort(file, 4);
+    EXPECT_EQ(file.SaveText(),
+              "[Ruvo]\n; mine\nOther=1\nLast Sub Port=4\n[Com Settings]\nSubPort=6\n");
+    WriteLastSubPort(file, 9);
+    EXPECT_EQ(file.SaveText(),
+              "[Ruvo]\n; mine\nOther=1\nLast Sub Port=9\n[Com Settings]\nSubPort=6\n");
+    EXPECT_EQ(ReadLateSettings(file).subPort, 9);
+}
 
 TEST(SettingsRead, LineParametersAreTakenAsReadInTheirWidth) {
     IniFile file;
