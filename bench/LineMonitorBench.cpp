@@ -24,6 +24,7 @@
 // Build without sanitizers (Release) to measure. Not part of the tests.
 
 #include "BenchSupport.h"
+#include "PtyRelay.h"
 #include "ServeUntil.h"
 #include "StallMeter.h"
 
@@ -77,25 +78,14 @@ constexpr int kIdleSeconds = 10;
 // counts, so that the other work of a shared machine weighs on neither.
 constexpr int kRateRuns = 3;
 
-[[noreturn]] void Fail(const char* what) {
-    std::perror(what);
-    std::exit(1);
-}
-
+using bench::BothWaysSeconds;
 using bench::Drain;
 using bench::Pty;
 using bench::WriteAll;
+using Relay = bench::PtyRelay;
 
 double Seconds(Clock::time_point from) {
     return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-// Both directions at once from the far ends: feeds total bytes into each
-// master and waits until each master has received total bytes.
-double BothWaysSeconds(const Pty& a, const Pty& b, std::size_t total) {
-    const auto start = Clock::now();
-    bench::FeedBothWays(a, b, total);
-    return Seconds(start);
 }
 
 // One one-byte message from the far end `from` to the far end `to`:
@@ -127,51 +117,6 @@ double Percentile(std::vector<double> values, double p) {
     const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1));
     return values[index];
 }
-
-// The bare relay: one thread per direction, poll, read at most 10000 bytes,
-// write them on. Runs until stop.
-class Relay {
-public:
-    Relay(const Pty& a, const Pty& b) : m_a(Open(a)), m_b(Open(b)) {
-        m_threads.emplace_back([this] { Copy(m_a, m_b); });
-        m_threads.emplace_back([this] { Copy(m_b, m_a); });
-    }
-    ~Relay() {
-        m_stop = true;
-        for (std::thread& t : m_threads) {
-            t.join();
-        }
-        ::close(m_a);
-        ::close(m_b);
-    }
-
-private:
-    static int Open(const Pty& pty) {
-        const int fd = ::open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (fd < 0) {
-            Fail("open");
-        }
-        return fd;
-    }
-    void Copy(int from, int to) {
-        std::vector<char> buffer(10000);
-        while (!m_stop.load(std::memory_order_relaxed)) {
-            pollfd p{from, POLLIN, 0};
-            if (::poll(&p, 1, 10) <= 0) {
-                continue;
-            }
-            const ssize_t r = ::read(from, buffer.data(), buffer.size());
-            if (r > 0) {
-                WriteAll(to, buffer.data(), static_cast<std::size_t>(r));
-            }
-        }
-    }
-
-    int m_a;
-    int m_b;
-    std::atomic<bool> m_stop{false};
-    std::vector<std::thread> m_threads;
-};
 
 class AnswerOk : public MessageBoxService {
 public:

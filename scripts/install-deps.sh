@@ -11,7 +11,7 @@ packages=(
     libgtest-dev
     fonts-ipafont-gothic xdg-utils
     xvfb xauth x11-utils imagemagick socat ser2net libxcb-damage0-dev
-    libpcap-dev tshark
+    libpcap-dev tshark libcli11-dev
 )
 
 missing=()

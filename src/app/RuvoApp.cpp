@@ -208,18 +208,7 @@ void CRuvoApp::LoadEarlySettings() {
     GetMainChannel().SetDispMode(early.dispMode);
     GetSubChannel().SetDispMode(early.dispMode);
 
-    std::map<WORD, std::string> kept;
-    for (const auto& [n, identity] : ReadFoundPorts(file)) {
-        kept[static_cast<WORD>(n)] = identity;
-    }
-    GetPortMap().SetRemembered(std::move(kept));
-
-    const PortMapEntries entries = ReadPortMapEntries(file);
-    for (WORD n = 1; n <= kPortCount; ++n) {
-        if (!entries[n - 1].empty()) {
-            GetPortMap().SetEntry(n, entries[n - 1]);
-        }
-    }
+    LoadPortMap(file, GetPortMap());
 }
 
 void CRuvoApp::LoadSettings() {
@@ -227,11 +216,7 @@ void CRuvoApp::LoadSettings() {
     const LateSettings late = ReadLateSettings(file);
     m_frame->Capturing().SetChoices(CaptureSection::ReadFrom(file));
     for (WORD n : {late.mainPort, late.subPort}) {
-        DCB& dcb = GetComPort(n).GetDcb();
-        dcb.ByteSize = late.line.byteSize;
-        dcb.BaudRate = late.line.baudRate;
-        dcb.Parity = late.line.parity;
-        dcb.StopBits = late.line.stopBits;
+        ApplyLineSettings(late.line, GetComPort(n).GetDcb());
     }
     m_portSelection->SetMainPortNo(late.mainPortForFrame);
     m_portSelection->SetSubPortNo(late.subPort);
@@ -258,8 +243,7 @@ void CRuvoApp::SaveSettings() {
     const WORD mainNo = GetMainComNo();
     saved.mainPort = GetComPort(mainNo).IsOpen() ? mainNo : 1;
     saved.subPort = GetSubComNo();
-    const DCB& dcb = GetComPort(saved.mainPort).GetDcb();
-    saved.line = LineSettings{dcb.BaudRate, dcb.Parity, dcb.ByteSize, dcb.StopBits};
+    saved.line = LineSettingsOf(GetComPort(saved.mainPort).GetDcb());
     saved.screen = m_nScreen;
     saved.dispMode = GetMainChannel().GetDispMode();
     if (CTxComView* tx = m_frame ? m_frame->TxView() : nullptr) {

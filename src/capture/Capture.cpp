@@ -16,10 +16,6 @@ Capture::~Capture() {
 
 bool Capture::Start(const CaptureSettings& settings, CaptureObserver* observer,
                     CaptureFailure& failure) {
-    std::lock_guard lock(m_mutex);
-    Finish();
-    m_writer.reset();
-    m_queue.reset();
     const char* port = ComPortName(GetMainComNo());
     const CaptureFileNames names(settings.folder, port != nullptr ? port : "COM");
     std::vector<std::unique_ptr<CaptureOutput>> outputs;
@@ -30,6 +26,20 @@ bool Capture::Start(const CaptureSettings& settings, CaptureObserver* observer,
         outputs.push_back(
             std::make_unique<CaptureLog>(names, settings.rotateBytes, settings.gapNs));
     }
+    if (outputs.empty()) {
+        failure = CaptureFailure{settings.folder, "no file to write was chosen"};
+        return false;
+    }
+    return Start(std::move(outputs), settings, observer, failure);
+}
+
+bool Capture::Start(std::vector<std::unique_ptr<CaptureOutput>> outputs,
+                    const CaptureSettings& settings, CaptureObserver* observer,
+                    CaptureFailure& failure) {
+    std::lock_guard lock(m_mutex);
+    Finish();
+    m_writer.reset();
+    m_queue.reset();
     if (outputs.empty()) {
         failure = CaptureFailure{settings.folder, "no file to write was chosen"};
         return false;
@@ -53,7 +63,7 @@ bool Capture::Start(const CaptureSettings& settings, CaptureObserver* observer,
     m_tap.Attach(m_queue.get());
     m_tap.PushStart();
     if (!InstallPortTap(&m_tap)) {
-        failure = CaptureFailure{settings.folder, "another capture is running"};
+        failure = CaptureFailure{outputs.front()->CurrentPath(), "another capture is running"};
         for (const auto& output : outputs) {
             output->Abandon();
             std::remove(output->CurrentPath().c_str());

@@ -28,6 +28,7 @@
 
 #include "capture/CaptureFailure.h"
 #include "capture/CaptureObserver.h"
+#include "capture/CaptureOutput.h"
 #include "capture/CaptureQueue.h"
 #include "capture/CaptureSettings.h"
 #include "capture/CaptureTap.h"
@@ -59,6 +60,13 @@ public:
     // Makes the first files and starts recording. observer (may be nullptr,
     // not owned) must outlive the capture.
     bool Start(const CaptureSettings& settings, CaptureObserver* observer, CaptureFailure& failure);
+    // The same with outputs the caller made (not open yet): files of names of
+    // its own choosing (CaptureFileNames::Given), or an output of its own
+    // kind. Of the settings only the queue's bounds count. A failure of one
+    // output stops the whole capture, so an output that must not (a
+    // terminal) keeps its own failures to itself.
+    bool Start(std::vector<std::unique_ptr<CaptureOutput>> outputs, const CaptureSettings& settings,
+               CaptureObserver* observer, CaptureFailure& failure);
     // Writes what is queued, completes the files and ends (waits for the
     // writer). Nothing happens when no capture was started.
     void Stop();

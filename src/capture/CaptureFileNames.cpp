@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <utility>
 
 namespace ruvo {
@@ -13,18 +14,28 @@ CaptureFileNames::CaptureFileNames(std::string folder, std::string port)
     }
 }
 
+CaptureFileNames CaptureFileNames::Given(const std::string& path) {
+    const std::filesystem::path given(path);
+    CaptureFileNames names;
+    names.m_given = true;
+    names.m_folder = given.parent_path().empty() ? "." : given.parent_path().string();
+    names.m_extension = given.extension().string();
+    names.m_stem = path.substr(0, path.size() - names.m_extension.size());
+    return names;
+}
+
 std::string CaptureFileNames::Path(std::int64_t timeNs, const std::string& extension,
                                    int attempt) const {
+    const std::string taken = attempt > 0 ? "-" + std::to_string(attempt + 1) : std::string();
+    if (m_given) {
+        return m_stem + taken + m_extension;
+    }
     const std::time_t seconds = static_cast<std::time_t>(timeNs / 1000000000);
     std::tm local{};
     ::localtime_r(&seconds, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string path = m_folder + "/" + m_port + "_" + stamp;
-    if (attempt > 0) {
-        path += "-" + std::to_string(attempt + 1);
-    }
-    return path + "." + extension;
+    return m_folder + "/" + m_port + "_" + stamp + taken + "." + extension;
 }
 
 } // namespace ruvo

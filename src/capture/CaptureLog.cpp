@@ -1,25 +1,18 @@
 #include "capture/CaptureLog.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace ruvo {
 
 CaptureLog::CaptureLog(CaptureFileNames names, std::uint64_t rotateBytes, std::int64_t userGapNs)
-    : m_names(std::move(names)), m_rotateBytes(rotateBytes) {
-    m_rules.fill(LogGapRule(userGapNs));
-}
-
-LogGapRule& CaptureLog::Rule(WORD portNo) {
-    return m_rules[portNo < m_rules.size() ? portNo : 0];
-}
+    : m_names(std::move(names)), m_rotateBytes(rotateBytes), m_chunker(userGapNs) {}
 
 bool CaptureLog::Open(std::int64_t timeNs, CaptureFailure& failure) {
     return m_file.Create(m_names, timeNs, "log", failure) && m_file.Flush(failure);
 }
 
-bool CaptureLog::WriteText(std::int64_t timeNs, CaptureFailure& failure) {
-    if (m_file.Size() > 0 && m_file.Size() + m_text.size() > m_rotateBytes) {
+bool CaptureLog::WriteText(std::int64_t timeNs, const std::string& text, CaptureFailure& failure) {
+    if (m_file.Size() > 0 && m_file.Size() + text.size() > m_rotateBytes) {
         const std::uint64_t done = m_file.Size();
         if (!m_file.Close(failure)) {
             return false;
@@ -29,66 +22,21 @@ bool CaptureLog::WriteText(std::int64_t timeNs, CaptureFailure& failure) {
             return false;
         }
     }
-    const bool ok = m_file.Write(m_text.data(), m_text.size(), failure);
-    m_text.clear();
-    return ok;
+    return m_file.Write(text.data(), text.size(), failure);
 }
 
-bool CaptureLog::EndChunk(CaptureFailure& failure) {
-    if (!m_chunk.open) {
-        return true;
-    }
-    m_chunk.open = false;
-    m_layout.Data(m_chunk.startNs, m_chunk.portNo, m_chunk.direction, m_chunk.bytes, m_text);
-    m_chunk.bytes.clear();
-    return WriteText(m_chunk.startNs, failure);
-}
-
-bool CaptureLog::AddData(const CaptureRecord& record, CaptureFailure& failure) {
-    const bool continues =
-        m_chunk.open && m_chunk.portNo == record.portNo && m_chunk.direction == record.direction &&
-        Rule(record.portNo).Continues(m_chunk.lastNs, record.timeNs, record.bytes.size());
-    if (!continues && !EndChunk(failure)) {
-        return false;
-    }
-    std::string_view rest = record.bytes;
-    while (!rest.empty()) {
-        if (m_chunk.open && m_chunk.bytes.size() >= kMaxRecordBytes && !EndChunk(failure)) {
-            return false;
-        }
-        if (!m_chunk.open) {
-            m_chunk.open = true;
-            m_chunk.portNo = record.portNo;
-            m_chunk.direction = record.direction;
-            m_chunk.startNs = record.timeNs;
-        }
-        const std::size_t n = std::min(rest.size(), kMaxRecordBytes - m_chunk.bytes.size());
-        m_chunk.bytes.append(rest.substr(0, n));
-        m_chunk.lastNs = record.timeNs;
-        rest.remove_prefix(n);
-    }
-    return true;
+LogChunker::Emit CaptureLog::To(CaptureFailure& failure) {
+    return [this, &failure](std::int64_t timeNs, std::string& text) {
+        return WriteText(timeNs, text, failure);
+    };
 }
 
 bool CaptureLog::Write(const CaptureRecord& record, CaptureFailure& failure) {
-    if (record.kind == CaptureKind::Data) {
-        return AddData(record, failure);
-    }
-    if (!EndChunk(failure)) {
-        return false;
-    }
-    if (record.kind == CaptureKind::Event && record.charTimeNs > 0) {
-        Rule(record.portNo).SetCharTime(record.charTimeNs);
-    }
-    m_layout.Other(record, m_text);
-    return WriteText(record.timeNs, failure);
+    return m_chunker.Write(record, To(failure));
 }
 
 bool CaptureLog::Idle(std::int64_t nowNs, CaptureFailure& failure) {
-    if (m_chunk.open && nowNs - m_chunk.lastNs > Rule(m_chunk.portNo).GapNs() + kIdleSlackNs) {
-        return EndChunk(failure);
-    }
-    return true;
+    return m_chunker.Idle(nowNs, To(failure));
 }
 
 bool CaptureLog::Flush(CaptureFailure& failure) {
@@ -99,7 +47,7 @@ bool CaptureLog::Close(CaptureFailure& failure) {
     if (!m_file.IsOpen()) {
         return true;
     }
-    if (!EndChunk(failure)) {
+    if (!m_chunker.End(To(failure))) {
         m_file.Abandon();
         return false;
     }

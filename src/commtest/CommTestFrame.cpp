@@ -23,13 +23,17 @@ BYTE CommTestDigit(DWORD frameNo) {
 }
 
 std::string BuildCommTestFrame(DWORD frameNo, DWORD dataSize) {
+    return BuildCommTestFrameOf(CommTestDigit(frameNo), dataSize);
+}
+
+std::string BuildCommTestFrameOf(BYTE dataByte, DWORD dataSize) {
     std::string frame;
     frame.reserve(dataSize + COMMTEST_FRAME_OVERHEAD);
     frame += kEnq;
     for (int shift = 0; shift < 32; shift += 8)
         frame += static_cast<char>((dataSize >> shift) & 0xFF);
     frame += kStx;
-    frame.append(dataSize, static_cast<char>(CommTestDigit(frameNo)));
+    frame.append(dataSize, static_cast<char>(dataByte));
     frame += kEtx;
     return frame;
 }

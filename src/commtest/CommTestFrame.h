@@ -34,5 +34,7 @@ BYTE CommTestDigit(DWORD frameNo);
 
 // The whole frame number frameNo with dataSize data bytes.
 std::string BuildCommTestFrame(DWORD frameNo, DWORD dataSize);
+// A frame whose dataSize data bytes are all dataByte.
+std::string BuildCommTestFrameOf(BYTE dataByte, DWORD dataSize);
 
 } // namespace ruvo

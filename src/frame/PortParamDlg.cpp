@@ -1,5 +1,6 @@
 #include "frame/PortParamDlg.h"
 
+#include "port/FlowControl.h"
 #include "port/PortMap.h"
 
 #include <QComboBox>
@@ -134,28 +135,11 @@ void CPortParamDlg::UpdateOk() {
 }
 
 int CPortParamDlg::FlowOf(const DCB& dcb) {
-    if (dcb.fRtsControl == RTS_CONTROL_HANDSHAKE) {
-        return FlowHardware;
-    }
-    if (dcb.fOutX && dcb.fInX) {
-        return FlowXonXoff;
-    }
-    return FlowNone;
+    return FlowKindOf(dcb);
 }
 
 void CPortParamDlg::SetFlow(DCB& dcb, int flow) {
-    const bool hardware = flow == FlowHardware;
-    const bool xonXoff = flow == FlowXonXoff;
-    // RTS goes back to its default (low) when the handshake is given up;
-    // otherwise the RTS setting made elsewhere stays.
-    if (hardware) {
-        dcb.fRtsControl = RTS_CONTROL_HANDSHAKE;
-    } else if (dcb.fRtsControl == RTS_CONTROL_HANDSHAKE) {
-        dcb.fRtsControl = RTS_CONTROL_DISABLE;
-    }
-    dcb.fOutxCtsFlow = hardware ? 1 : 0;
-    dcb.fOutX = xonXoff ? 1 : 0;
-    dcb.fInX = xonXoff ? 1 : 0;
+    SetFlowKind(dcb, static_cast<WORD>(flow));
 }
 
 } // namespace ruvo

@@ -14,6 +14,7 @@
 
 #include "base/WinTypes.h"
 #include "port/CommRecords.h"
+#include "port/FlowControl.h"
 
 #include <QDialog>
 
@@ -41,8 +42,9 @@ public:
     QComboBox* FlowCombo() const { return m_flow; }
     QPushButton* OkButton() const;
 
-    // Flow control choices, in the order of the list; the values of GetFlowKind.
-    enum Flow { FlowNone = 0, FlowXonXoff = 1, FlowHardware = 2 };
+    // Flow control choices, in the order of the list; the values of GetFlowKind
+    // (port/FlowControl.h).
+    enum Flow { FlowNone = FLOW_NONE, FlowXonXoff = FLOW_XON_XOFF, FlowHardware = FLOW_HARDWARE };
     static int FlowOf(const DCB& dcb);
     static void SetFlow(DCB& dcb, int flow);
 

@@ -3,6 +3,7 @@
 #include "base/Cp932.h"
 #include "base/MessageBoxService.h"
 #include "base/WorkerThread.h"
+#include "port/FlowControl.h"
 #include "port/OpenAttempt.h"
 #include "port/PortConfigDialog.h"
 #include "port/PortDevice.h"
@@ -560,14 +561,7 @@ void CComPort::CopySettings(const CComPort& from) {
 }
 
 WORD CComPort::GetFlowKind() const {
-    const DCB& dcb = m_commConfig.dcb;
-    if (dcb.fRtsControl == RTS_CONTROL_HANDSHAKE) {
-        return 2;
-    }
-    if (dcb.fOutX && dcb.fInX) {
-        return 1;
-    }
-    return 0;
+    return FlowKindOf(m_commConfig.dcb);
 }
 
 const char* CComPort::GetParamText() const {

@@ -1,5 +1,7 @@
 #include "settings/Settings.h"
 
+#include "port/PortMap.h"
+
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
@@ -73,6 +75,17 @@ LateSettings ReadLateSettings(const IniFile& file) {
     return late;
 }
 
+void ApplyLineSettings(const LineSettings& line, DCB& dcb) {
+    dcb.ByteSize = line.byteSize;
+    dcb.BaudRate = line.baudRate;
+    dcb.Parity = line.parity;
+    dcb.StopBits = line.stopBits;
+}
+
+LineSettings LineSettingsOf(const DCB& dcb) {
+    return LineSettings{dcb.BaudRate, dcb.Parity, dcb.ByteSize, dcb.StopBits};
+}
+
 void WriteSettings(IniFile& file, const SavedSettings& s) {
     file.SetInt(kComSettings, keys::kMainPort, s.mainPort);
     file.SetInt(kComSettings, keys::kSubPort, s.subPort);
@@ -135,6 +148,20 @@ void WriteFoundPorts(IniFile& file, const FoundPortNumbers& numbers) {
             file.SetString(kFoundPortsSection, key.c_str(), it->second);
         } else if (file.HasKey(kFoundPortsSection, key.c_str())) {
             file.DeleteKey(kFoundPortsSection, key.c_str());
+        }
+    }
+}
+
+void LoadPortMap(const IniFile& file, PortMap& map) {
+    std::map<WORD, std::string> kept;
+    for (const auto& [n, identity] : ReadFoundPorts(file)) {
+        kept[static_cast<WORD>(n)] = identity;
+    }
+    map.SetRemembered(std::move(kept));
+    const PortMapEntries entries = ReadPortMapEntries(file);
+    for (WORD n = 1; n <= kPortCount; ++n) {
+        if (!entries[n - 1].empty()) {
+            map.SetEntry(n, entries[n - 1]);
         }
     }
 }

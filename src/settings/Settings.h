@@ -27,6 +27,7 @@
 // file again just before it writes). A file that exists but cannot be read is
 // never written, so it cannot be replaced by one holding only our keys.
 
+#include "port/CommRecords.h"
 #include "settings/IniFile.h"
 
 #include <array>
@@ -37,6 +38,8 @@
 #include <string>
 
 namespace ruvo {
+
+class PortMap;
 
 inline constexpr char kComSettings[] = "Com Settings";
 inline constexpr char kMainSettings[] = "Main Settings";
@@ -88,6 +91,10 @@ struct LineSettings {
     bool operator==(const LineSettings&) const = default;
 };
 
+// The line parameters into a stored DCB (its other fields stay), and back.
+void ApplyLineSettings(const LineSettings& line, DCB& dcb);
+LineSettings LineSettingsOf(const DCB& dcb);
+
 // Read once the main window is shown.
 struct LateSettings {
     // What the frame's SetMainPortNo is handed: the file's MainPort when it is a
@@ -134,6 +141,11 @@ PortMapEntries ReadPortMapEntries(const IniFile& file);
 using FoundPortNumbers = std::map<int, std::string>;
 FoundPortNumbers ReadFoundPorts(const IniFile& file);
 void WriteFoundPorts(IniFile& file, const FoundPortNumbers& numbers);
+
+// Gives the port map what the file names: the "Port Map" entries and the
+// numbers that found devices keep ("Found Ports"), as every program reading
+// Ruvo.ini does at its start.
+void LoadPortMap(const IniFile& file, PortMap& map);
 
 // "Last Sub Port" of the "Ruvo" section: the sub port the operator last
 // picked that opened. The program owns the key; the section's other lines

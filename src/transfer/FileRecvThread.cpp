@@ -203,6 +203,7 @@ private:
             blocks == 0 ? 100 : static_cast<int>((m_wFrameCount * 100u / blocks) & 0xFFFFu);
         if (m_transfer.m_pObserver != nullptr) {
             m_transfer.m_pObserver->SetProgress(position);
+            m_transfer.m_pObserver->SetBytesDone(static_cast<DWORD>(m_written));
         }
     }
 

@@ -47,7 +47,7 @@ public:
             return;
         }
         if (ExpectAck(kDataReply)) {
-            Progress(100);
+            Progress(100, m_transfer.m_dwFileLength);
             CloseFile();
             m_line.StopRunning();
             AppMessageBox(Cp932(transfer_text::kSendDone));
@@ -154,7 +154,7 @@ private:
             if (!SendDataFrame(DATA_CONTENT_SIZE) || !ExpectAck(kDataReply)) {
                 return false;
             }
-            Progress(static_cast<int>(100u * k / blocks));
+            Progress(static_cast<int>(100u * k / blocks), k * DATA_CONTENT_SIZE);
         }
         return m_line.Running();
     }
@@ -164,9 +164,10 @@ private:
         return SendDataFrame(m_transfer.m_wLastBytes) && m_line.Running();
     }
 
-    void Progress(int position) {
+    void Progress(int position, DWORD bytes) {
         if (m_transfer.m_pObserver != nullptr) {
             m_transfer.m_pObserver->SetProgress(position);
+            m_transfer.m_pObserver->SetBytesDone(bytes);
         }
     }
 

@@ -124,13 +124,15 @@ bool StartFileSendThread(CCommChannel& channel, CFileTransfer& transfer,
     return StartThread(channel, channel.m_pFileSendThread, transfer, portNo, true);
 }
 
-bool StartFileRecvThread(CCommChannel& channel, CFileTransfer& transfer,
-                         std::atomic<WORD>& portNo) {
+bool StartFileRecvThread(CCommChannel& channel, CFileTransfer& transfer, std::atomic<WORD>& portNo,
+                         bool discardPending) {
     // What an earlier run left unread (the rest of a refused frame, the frame
     // a sender sent after our NAK) would be taken for the start of this one.
     // Discarded here rather than in the thread, so that a sender started
     // right after this returns is never discarded with it.
-    GetComPort(portNo.load()).Purge();
+    if (discardPending) {
+        GetComPort(portNo.load()).Purge();
+    }
     return StartThread(channel, channel.m_pFileRecvThread, transfer, portNo, false);
 }
 

@@ -60,8 +60,12 @@ bool PrepareSendFile(CFileTransfer& transfer, std::string& errorCp932);
 // channel's m_pFileSendThread / m_pFileRecvThread. Neither waits. False when
 // the system refuses a thread (the run flag is then cleared again). The
 // receive starter first discards the port's pending input (no other thread
-// may read the port then), as the send thread does at its start.
+// may read the port then), as the send thread does at its start; a receiver
+// that takes the next file right after one that arrived whole keeps it
+// (discardPending false), since the sender's ENQ for that file may be there
+// already.
 bool StartFileSendThread(CCommChannel& channel, CFileTransfer& transfer, std::atomic<WORD>& portNo);
-bool StartFileRecvThread(CCommChannel& channel, CFileTransfer& transfer, std::atomic<WORD>& portNo);
+bool StartFileRecvThread(CCommChannel& channel, CFileTransfer& transfer, std::atomic<WORD>& portNo,
+                         bool discardPending = true);
 
 } // namespace ruvo

@@ -17,6 +17,10 @@ public:
     virtual void SetProgress(int position) = 0;
     // The file's local name (UTF-8) and length, for the name and byte-count fields.
     virtual void ShowFileInfo(const std::string& nameUtf8, DWORD length) = 0;
+    // The file's bytes that have gone across so far: sent and answered, or
+    // received and written. Told with every progress position; an observer
+    // that shows only the position needs nothing of it.
+    virtual void SetBytesDone(DWORD bytes) { static_cast<void>(bytes); }
     // The thread's own Stop command, told apart from the operator's button.
     virtual void PostStop() = 0;
 };

@@ -321,5 +321,25 @@ TEST_F(CaptureLogTest, RotationKeepsEachRecordWholeInOneFile) {
     }());
 }
 
+// A name the user gave: a file already there is left alone, and the files a
+// rotation starts take the same name with -2, -3, ... before its extension.
+TEST_F(CaptureLogTest, GivenNameRotatesBesideItselfAndNeverReplacesAFile) {
+    const std::string given = m_dir.Path() + "/traffic.txt";
+    ASSERT_TRUE(WriteFile(given, "keep"));
+    CaptureLog log(CaptureFileNames::Given(given), 300, 0);
+    CaptureFailure failure;
+    const std::int64_t t = BaseTime();
+    ASSERT_TRUE(log.Open(t, failure));
+    EXPECT_EQ(log.CurrentPath(), m_dir.Path() + "/traffic-2.txt");
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(log.Write(Data(t + i * 200 * kMs, PatternBytes(40, i)), failure));
+    }
+    ASSERT_TRUE(log.Close(failure));
+    EXPECT_EQ(ReadFile(given), "keep");
+    for (const char* name : {"traffic-2.txt", "traffic-3.txt", "traffic-4.txt"}) {
+        EXPECT_TRUE(Exists(m_dir.Path() + "/" + name)) << name;
+    }
+}
+
 } // namespace
 } // namespace ruvo::test

@@ -39,6 +39,11 @@ TEST(CommTestFrame, SizeFieldIsLittleEndianAndDataFollowsTheNumber) {
     }
 }
 
+TEST(CommTestFrame, AFrameOfAChosenByteKeepsTheFrameAroundIt) {
+    EXPECT_EQ(BuildCommTestFrameOf(0xFF, 3), Header(0x03, 0, 0, 0) + "\xFF\xFF\xFF" + '\x03');
+    EXPECT_EQ(BuildCommTestFrameOf('7', 0), Header(0, 0, 0, 0) + '\x03');
+}
+
 TEST(CommTestFrame, SizeIsJudgedBeforeInterval) {
     using V = CommTestValues;
     struct Case {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Makes the Debian package of the source tree given as $1 with
 # scripts/package.sh, in a fresh build folder (as on a fresh clone), and
-# checks what it holds: both programs, the desktop entry, the icons, both
-# manual pages (each the one of doc/, the simulator's naming every option its
-# --help gives), and dependencies computed from the binaries.
+# checks what it holds: the programs, the desktop entry, the icons, the
+# manual pages (each the one of doc/, the simulator's and ruvo-cli's naming
+# every option their --help gives, ruvo-cli's every command), dependencies
+# computed from the binaries, and ruvo-cli linked without Qt.
 set -euo pipefail
 source=$(cd "$1" && pwd)
 out=$(mktemp -d)
@@ -18,12 +19,14 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 status=0
 for f in ./usr/bin/ruvo \
          ./usr/bin/ruvo-linesim \
+         ./usr/bin/ruvo-cli \
          ./usr/share/applications/ruvo.desktop \
          ./usr/share/icons/hicolor/scalable/apps/ruvo.svg \
          ./usr/share/icons/hicolor/48x48/apps/ruvo.png \
          ./usr/share/icons/hicolor/128x128/apps/ruvo.png \
          ./usr/share/man/man1/ruvo.1.gz \
-         ./usr/share/man/man1/ruvo-linesim.1.gz; do
+         ./usr/share/man/man1/ruvo-linesim.1.gz \
+         ./usr/share/man/man1/ruvo-cli.1.gz; do
     grep -qxF "$f" <<<"$contents" || { echo "missing from the package: $f"; status=1; }
 done
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -34,17 +37,37 @@ done
 [ $status -eq 0 ] || exit $status
 
 dpkg-deb -x "$deb" "$out/root"
-for program in ruvo ruvo-linesim; do
+for program in ruvo ruvo-linesim ruvo-cli; do
     gzip -dc "$out/root/usr/share/man/man1/$program.1.gz" | cmp -s - "$source/doc/$program.1" ||
         { echo "manual page of $program is not the one of doc/$program.1"; status=1; }
 done
-# Every option the simulator's --help gives is explained in its manual page
-# (where roff writes each "-" as "\-").
-help=$("$out/root/usr/bin/ruvo-linesim" --help) || { echo "ruvo-linesim --help failed"; exit 1; }
-options=$(grep -oE -- '--[a-z][a-z0-9-]*' <<<"$help" | sort -u)
-[ -n "$options" ] || { echo "ruvo-linesim --help names no option"; status=1; }
-for option in $options; do
-    grep -qF -- "${option//-/\\-}" "$source/doc/ruvo-linesim.1" ||
-        { echo "doc/ruvo-linesim.1 does not explain $option"; status=1; }
+# Every option a program's --help gives is explained in its manual page
+# (where roff writes each "-" as "\-"); $1 the program, the rest a command.
+explains_options() {
+    local page=$source/doc/$1.1
+    local help
+    help=$("$out/root/usr/bin/$1" "${@:2}" --help) || { echo "$* --help failed"; return 1; }
+    local options
+    options=$(grep -oE -- '--[a-z][a-z0-9-]*' <<<"$help" | sort -u)
+    [ -n "$options" ] || { echo "$* --help names no option"; return 1; }
+    local missing=0
+    for option in $options; do
+        grep -qF -- "${option//-/\\-}" "$page" ||
+            { echo "doc/$1.1 does not explain $option of $*"; missing=1; }
+    done
+    return $missing
+}
+explains_options ruvo-linesim || status=1
+for command in "" ports dump send "transfer send" "transfer recv" "test send" "test recv" \
+               monitor capture; do
+    # shellcheck disable=SC2086 # a command of two words is two arguments
+    explains_options ruvo-cli $command || status=1
+    [ -z "$command" ] || grep -qF ".SS $command" "$source/doc/ruvo-cli.1" ||
+        { echo "doc/ruvo-cli.1 has no section on $command"; status=1; }
 done
+# The command-line program runs where no desktop is: no Qt behind it.
+if objdump -p "$out/root/usr/bin/ruvo-cli" | grep -E 'NEEDED +libQt'; then
+    echo "ruvo-cli links Qt"
+    status=1
+fi
 exit $status

@@ -4,6 +4,7 @@
 #include "settings/Settings.h"
 #include "DefaultSettingsFile.h"
 #include "base/Cp932.h"
+#include "port/PortMap.h"
 #include "settings/IniFile.h"
 #include "settings/RecentFileList.h"
 
@@ -627,6 +628,26 @@ TEST(PortMap, EntriesNameDevicesByComNumber) {
         named += e.empty() ? 0 : 1;
     }
     EXPECT_EQ(named, 3);
+}
+
+// What a program starting from the file gives its port map: the entries win,
+// found devices keep the numbers the file remembers for them, the others take
+// the free ones.
+TEST(PortMap, LoadedFromTheFileAsTheProgramsStartWithIt) {
+    IniFile file;
+    file.LoadText("[Port Map]\nCOM2=loop\nCOM3=tcp://rack:4001\n"
+                  "[Found Ports]\nCOM5=/dev/ttyUSB1\n");
+    PortMap map;
+    map.SetScanDirs("/nonexistent", "/nonexistent", "/nonexistent");
+    map.SetFoundDevices({"/dev/ttyUSB0", "/dev/ttyUSB1"});
+    LoadPortMap(file, map);
+    const std::array<std::string, 24> ports = map.Resolve();
+    EXPECT_EQ(ports[0], "/dev/ttyUSB0");
+    EXPECT_EQ(ports[1], "loop");
+    EXPECT_EQ(ports[2], "tcp://rack:4001");
+    EXPECT_EQ(ports[4], "/dev/ttyUSB1");
+    EXPECT_EQ(ports[23], "loop");
+    EXPECT_EQ(map.Entries().size(), 2u);
 }
 
 TEST(RecentFiles, KeepFourNewestFirstWithoutDuplicates) {

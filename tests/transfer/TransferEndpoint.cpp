@@ -11,6 +11,11 @@ void RecordingObserver::SetProgress(int position) {
     m_changed.notify_all();
 }
 
+void RecordingObserver::SetBytesDone(DWORD bytes) {
+    std::lock_guard lock(m_mutex);
+    m_bytesDone.push_back(bytes);
+}
+
 void RecordingObserver::ShowFileInfo(const std::string& nameUtf8, DWORD length) {
     std::lock_guard lock(m_mutex);
     m_name = nameUtf8;
@@ -26,6 +31,12 @@ void RecordingObserver::PostStop() {
 void RecordingObserver::ClearProgress() {
     std::lock_guard lock(m_mutex);
     m_progress.clear();
+    m_bytesDone.clear();
+}
+
+std::vector<DWORD> RecordingObserver::BytesDone() const {
+    std::lock_guard lock(m_mutex);
+    return m_bytesDone;
 }
 
 std::vector<int> RecordingObserver::Progress() const {
@@ -86,11 +97,11 @@ bool TransferEndpoint::StartSend(const std::string& path) {
     return StartFileSendThread(m_channel, m_transfer, m_portRef);
 }
 
-void TransferEndpoint::StartReceive(const std::string& folder) {
+void TransferEndpoint::StartReceive(const std::string& folder, bool discardPending) {
     m_transfer.m_strRecvFolder = folder;
     m_stopsBefore = m_observer.Stops();
     m_observer.ClearProgress();
-    StartFileRecvThread(m_channel, m_transfer, m_portRef);
+    StartFileRecvThread(m_channel, m_transfer, m_portRef, discardPending);
 }
 
 bool TransferEndpoint::WaitEnded(std::chrono::milliseconds deadline) {

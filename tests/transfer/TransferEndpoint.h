@@ -24,12 +24,14 @@ namespace ruvo::test {
 class RecordingObserver : public TransferObserver {
 public:
     void SetProgress(int position) override;
+    void SetBytesDone(DWORD bytes) override;
     void ShowFileInfo(const std::string& nameUtf8, DWORD length) override;
     void PostStop() override;
 
     // Forgets the progress of earlier transfers.
     void ClearProgress();
     std::vector<int> Progress() const;
+    std::vector<DWORD> BytesDone() const;
     std::string ShownName() const;
     DWORD ShownLength() const;
     int Stops() const;
@@ -42,6 +44,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<int> m_progress;
+    std::vector<DWORD> m_bytesDone;
     std::string m_name;
     DWORD m_length = 0;
     int m_stops = 0;
@@ -63,7 +66,7 @@ public:
     // Prepares m_strSendFile (PrepareSendFile, BuildHeaderFrame) and starts the
     // send thread; false (error kept in LastError) when preparing fails.
     bool StartSend(const std::string& path);
-    void StartReceive(const std::string& folder);
+    void StartReceive(const std::string& folder, bool discardPending = true);
     // The operator's Stop: clears the run flag.
     void Stop() { m_channel.SetRun(0); }
     // Waits for the thread's end (see above); true when it ended by itself.

@@ -3,6 +3,7 @@
 // their alignment, every message, and the receiver's refusals of hostile
 // peers with nothing touched outside its folder.
 
+#include "Eventually.h"
 #include "MessageRecorder.h"
 #include "PtyPair.h"
 #include "TestFiles.h"
@@ -10,6 +11,7 @@
 #include "WireFrames.h"
 
 #include "base/Cp932.h"
+#include "port/ComPort.h"
 #include "transfer/TransferMessages.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +106,7 @@ TEST_F(FileSendWire, SendsTheFiveThousandByteExampleFrameByFrame) {
     ASSERT_TRUE(sender.WaitEnded());
     EXPECT_EQ(messages.TextsUtf8(), Texts({text::kSendDone}));
     EXPECT_EQ(sender.Observer().Progress(), (std::vector<int>{50, 100, 100}));
+    EXPECT_EQ(sender.Observer().BytesDone(), (std::vector<DWORD>{2048, 4096, 5000}));
     EXPECT_EQ(sender.Observer().Stops(), 1);
 }
 
@@ -272,10 +275,33 @@ TEST_F(FileRecvWire, TakesTheFiveThousandByteExampleAndReplacesAReadOnlyFile) {
     EXPECT_EQ(ReadFile(final), content);
     EXPECT_EQ(Entries(folder), std::set<std::string>{"example.bin"});
     EXPECT_EQ(receiver.Observer().Progress(), (std::vector<int>{50, 100, 150}));
+    EXPECT_EQ(receiver.Observer().BytesDone(), (std::vector<DWORD>{2048, 4096, 5000}));
     EXPECT_EQ(receiver.Observer().ShownName(), "example.bin");
     EXPECT_EQ(receiver.Observer().ShownLength(), 5000u);
     EXPECT_EQ(receiver.Observer().Stops(), 1);
     ExpectOutsideUntouched();
+}
+
+// A receiver started again for the next file keeps what waits at its port
+// when asked to (the sender's ENQ may come before the start), and discards it
+// otherwise (the remains of a refused transfer).
+TEST_F(FileRecvWire, ARestartedReceiverKeepsOrDiscardsWhatWaits) {
+    receiver.Stop();
+    ASSERT_TRUE(receiver.WaitEnded());
+    for (const bool discard : {true, false}) {
+        SCOPED_TRACE(discard ? "discarded" : "kept");
+        line.WriteMaster(kEnq);
+        ASSERT_TRUE(Eventually([] { return GetComPort(kPort).GetInQueueCount() == 1; }));
+        receiver.StartReceive(folder, discard);
+        if (discard) {
+            EXPECT_TRUE(line.MasterQuiet(std::chrono::milliseconds(200)));
+        } else {
+            EXPECT_EQ(line.ReadMaster(1), kAck);
+        }
+        receiver.Stop();
+        ASSERT_TRUE(receiver.WaitEnded());
+    }
+    EXPECT_EQ(messages.Count(), 0u);
 }
 
 TEST_F(FileRecvWire, AFlippedDataByteGivesNakAndKeepsTheEarlierFile) {
